@@ -1,0 +1,108 @@
+#include "app/batch.h"
+#include "lang/headless_host.h"
+#include "lang/interp.h"
+#include "text/cp932.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <memory>
+
+namespace morva {
+namespace {
+
+void out(FILE* f, const QString& s) {
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), f);
+    std::fputc('\n', f);
+}
+
+int usage(const QString& why) {
+    out(stderr, QStringLiteral("morva: ") + why);
+    out(stderr, QStringLiteral("usage: morva --batch [--engine] [--png OUT.png] FILE"));
+    return 2;
+}
+
+bool readProgram(const QString& path, QString& text, QString& why) {
+    QFile f;
+    bool opened = path == QStringLiteral("-") ? f.open(stdin, QIODevice::ReadOnly)
+                                             : (f.setFileName(path), f.open(QIODevice::ReadOnly));
+    if (!opened) {
+        why = QStringLiteral("cannot read ") + path + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        why = QStringLiteral("cannot read ") + path + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+        return true;
+    }
+    cp932::Decoded d = cp932::decode(bytes);
+    if (!d.ok) {
+        why = path + QStringLiteral(": not a CP932 text (byte offset ") +
+              QString::number(d.badOffset) + QStringLiteral(")");
+        return false;
+    }
+    text = d.text;
+    return true;
+}
+
+} // namespace
+
+int runBatch(const QStringList& args) {
+    bool engine = false;
+    QString png, file;
+    bool haveFile = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QStringLiteral("--batch")) continue;
+        if (a == QStringLiteral("--engine")) { engine = true; continue; }
+        if (a == QStringLiteral("--png")) {
+            if (i + 1 >= args.size()) return usage(QStringLiteral("--png needs a file name"));
+            png = args[++i];
+            continue;
+        }
+        if (a.startsWith(QStringLiteral("--"))) return usage(QStringLiteral("unknown option ") + a);
+        if (haveFile) return usage(QStringLiteral("more than one program file"));
+        file = a;
+        haveFile = true;
+    }
+    if (!haveFile) return usage(QStringLiteral("no program file"));
+
+    QString text, why;
+    if (!readProgram(file, text, why)) {
+        out(stderr, QStringLiteral("morva: ") + why);
+        return 2;
+    }
+
+    auto wb = std::make_unique<Workbench>();
+    HeadlessHost host;
+    Interp in(*wb, host);
+    wb->pic.onPrintLine = [](const QString& line) { out(stdout, line); };
+    host.setTfxText(text);
+    host.clearTfxChanged();
+
+    if (engine) in.KepStDll_Click();
+    else in.KepStVB_Click();
+    // Unattended runs finish: a halt is shown and resumed at once.
+    while (wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0) {
+        out(stderr, QStringLiteral("Lbl2: ") + wb->lbl[Lbl2]);
+        out(stderr, QStringLiteral("Lbl3: ") + wb->lbl[Lbl3]);
+        if (engine) in.KepStDll_Click();
+        else in.KepStVB_Click();
+    }
+    std::fflush(stdout);
+    for (LabelId id : {Lbl2, Lbl3, Lbl4})
+        out(stderr, QString::fromLatin1(labelName(id)) + QStringLiteral(": ") + wb->lbl[id]);
+
+    if (!png.isEmpty() && !wb->pic.image().save(png, "PNG")) {
+        out(stderr, QStringLiteral("morva: cannot write ") + png);
+        return 2;
+    }
+    return wb->ErrStop == 10000 ? 1 : 0;
+}
+
+} // namespace morva

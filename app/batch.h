@@ -1,0 +1,8 @@
+#pragma once
+#include <QStringList>
+
+namespace morva {
+// morva --batch [--engine] [--png OUT.png] FILE: runs FILE headlessly as F11
+// (F12 with --engine) would. Returns the process exit status.
+int runBatch(const QStringList& args);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The picture box BxPctrF as a drawing surface: a persistent QImage painted
+// with QPainter in a user scale. It knows nothing of widgets, so batch mode
+// and tests draw exactly what the window shows.
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace morva {
+
+QString mapFontFamily(const QString& name);
+
+class PictureBox {
+public:
+    explicit PictureBox(int widthPx = 800, int heightPx = 400);
+
+    const QImage& image() const { return img_; }
+    void resize(int widthPx, int heightPx);   // keeps what was drawn
+
+    // User scale: the box spans [left, left+width) × [top, top+height).
+    void setScale(double left, double top, double width, double height);
+    void setPrintScale() { setScale(0, 0, 4000, 2000); }
+    double scaleWidth() const { return sw_; }
+    double scaleHeight() const { return sh_; }
+
+    double currentX = 0, currentY = 0;
+    uint32_t foreColor = 0xFF0000;   // 0x00BBGGRR
+    void setBackColor(uint32_t bgr);
+    uint32_t backColor() const { return back_; }
+    void setFont(const QString& family, int pointSize);
+    const QFont& font() const { return font_; }
+
+    // Height of a text line in user units, as the print step uses it.
+    double textHeight(const QString& text = QStringLiteral("A")) const;
+    // Prints text at the current point; CR LF starts a new line at the left
+    // edge; afterwards the current point is at the start of the next line.
+    void print(const QString& text);
+    void clear();
+
+    // Called with each text line as it is printed (batch mode echoes them).
+    std::function<void(const QString&)> onPrintLine;
+    // Called after anything changed the image (the window repaints).
+    std::function<void()> onChanged;
+
+private:
+    QPointF toPx(double x, double y) const;
+    QImage img_;
+    QFont font_;
+    uint32_t back_ = 0x8F8F8F;
+    double sl_ = 0, st_ = 0, sw_ = 4000, sh_ = 2000;
+};
+
+} // namespace morva

@@ -1,0 +1,118 @@
+#pragma once
+// The interpreter of the main program: start commands, the run loop FXPG and
+// the handlers of the command families. Handlers follow one contract: called
+// with PgPt on the command character, they read their arguments by advancing
+// PgPt, leave it on the last character they consumed, and report failures
+// through err()/fault(), after which ErrStop is non-zero and every caller
+// returns at once.
+#include "lang/workbench.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace morva {
+
+// A platform fault raised inside a handler (overflow, bad argument, index,
+// file errors), carrying the fault number the reports show. Thrown only
+// inside the loop; FXPG reports it with its own name, handlers that know
+// better catch it and report with theirs.
+struct VbFault {
+    int number;
+};
+
+QString faultDescription(int number);
+
+class Interp {
+public:
+    Interp(Workbench& w, Host& h);
+
+    Workbench& w;
+    Host& h;
+
+    // --- user commands of the main window ---
+    void KepStVB_Click();       // F11
+    void KepStDll_Click();      // F12
+    void EscKeyDown();          // Esc in the main window
+    void ProgramOff();          // Shift+Ctrl+Alt
+    void HardAbort();           // Shift+Ctrl+Space
+    void PctrBClr();            // clear the picture box
+    void setStartOption(int pgStP);      // PgCrsrStOFF / PgCrsrStON
+    void toggleStartOption();            // Ctrl+S
+    void setEndCursor(int endCr);
+    void setHaltCursor(int hltCr);
+    void setClipboardRecord(int kepRc);
+
+    // --- run (lang/run.cpp) ---
+    void KepStVBTr();           // interpreter start
+    void RunReset();
+    void PgCapture();
+    void RunStartMarks();
+    void FXPG();
+    void RunEnd();
+    void PrintX(int columnStep);
+    void skipBlanks(int skipFlag);
+
+    // --- labels and cursor display ---
+    void setLbl(LabelId id, const QString& text);
+    void setLblColor(LabelId id, uint32_t bgr);
+    void clearLbl(LabelId id) { setLbl(id, QString()); }
+    void gatherText();          // TFXAll from the text box
+    void showCursorPos();       // the cursor line of Lbl1
+    void moveCaret(int pos);    // caret then cursor line
+
+    // --- numbers (lang/numbers.cpp) ---
+    enum class Scan { General, Integer };
+    void NmbrTr(int skipFlag, Scan mode);
+    void HexTr();               // PgPt on the first hexadecimal digit
+    void BinTr();               // PgPt on the character after "b"
+    QString ABinTr(double v);   // binary text of a value
+    void NTrInt();              // integer scanner of the data readers
+    void lift() { w.TmpReg[1] = w.TmpReg[0]; }
+    void setIntXFrom32(double v);   // the 32-bit reading of hex/binary literals
+    void setIntXTrunc(double v);
+
+    // --- errors and halts (lang/errors.cpp) ---
+    void err(const QString& text, const QString& kind, const QString& proc);
+    void fault(int number, const QString& proc);
+    void ErrRpt();
+    void HltTr();
+    void HltOffTr();
+    void ShortErr(const QString& message);
+
+    // --- command families; each lives in its own file ---
+    void ArithTr();             // + - * / =       (lang/arith.cpp)
+    void PrnTr();               // ( [ ) ]         (lang/arith.cpp)
+    bool FuncTr();              // function letters; false: not a function (lang/func.cpp)
+    void HypTr();               // h followed by s c t a (lang/func.cpp)
+    void MmryTr();              // N n M m X x     (lang/memory.cpp)
+    void LblScan();             // label table     (lang/flow.cpp)
+    void JumpTr();              // G C             (lang/flow.cpp)
+    void LoopTr();              // L               (lang/flow.cpp)
+    void SkipTr();              // Z z             (lang/flow.cpp)
+    void ReturnTr();            // R               (lang/flow.cpp)
+    void MemoryClear();         // N, M, X, J and the engine's X memory
+    void PrgrmINI();            // program initialisation
+
+    // A command whose family is not built yet: reported, never ignored.
+    void notAvailable(const QString& what);
+
+    // Character at a 1-based position; 0 outside the text.
+    char16_t at(int32_t p) const {
+        return (p >= 1 && p <= w.PgLen) ? pg_[p - 1] : char16_t(0);
+    }
+    static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+    static int64_t nowMs();
+    // Tests and batch mode observe yields through this counter.
+    int64_t yields = 0;
+
+private:
+    void dispatch(char16_t c);
+    void unknownChar(char16_t c);
+    void setPgText(const QString& t);
+    void cutProgram();
+    QString countsText() const;
+    const char16_t* pg_ = nullptr;
+};
+
+} // namespace morva

@@ -1,0 +1,116 @@
+#pragma once
+// The state the main window owns: program text and position, run and halt
+// flags, error state, registers, memories, the arrays shared with the engine
+// (contiguous, in their exact sizes, so their addresses go straight to SbDl)
+// and the settings. Tool windows and the interpreter work on one instance.
+#include "graphics/picturebox.h"
+#include "lang/host.h"
+#include "settings/settings.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace morva {
+
+enum class Halt : uint8_t { None, VBCode, FrmKey, DllCode, DllKey, DllFrmKey };
+QString haltName(Halt h);   // "0", "VBCode", "FrmKey", ...
+
+enum class Caller : uint8_t { VB, DLL };
+
+struct Workbench {
+    // --- arrays shared with the engine, in the order SbDl takes them ---
+    std::array<int32_t, 202> IntReg{};
+    std::array<int32_t, 202> EngCtl{};
+    std::array<int32_t, 102> CallStk{};
+    std::array<int32_t, 202> EngErr{};
+    std::array<int32_t, 10002> LblPos{};
+    std::array<int32_t, 24002> MMmry{};
+    std::array<int32_t, 5012> ExtWk{};      // 10-byte extended slots
+    std::array<int32_t, 2702> XMmryExt{};   // 10-byte extended slots
+    std::array<double, 2052> NMmry{};
+    std::array<double, 12> GrfCell{};
+    std::array<double, 12> TmpReg{};
+    std::vector<uint8_t> PgByte, GrfByte;
+
+    // The interpreter's own X memory (the engine keeps XMmryExt).
+    std::array<double, 1051> XMmry{};
+
+    double& X() { return TmpReg[0]; }
+    double& Y() { return TmpReg[1]; }
+    double& S() { return TmpReg[2]; }
+    int32_t& IntX() { return IntReg[0]; }
+
+    // --- program text and position (1-based) ---
+    QString PgText;
+    int32_t PgLen = 0;
+    int32_t PgPt = 0;
+    char16_t PgCh = 0;       // 0 beyond the end of the text
+    QString TFXAll;          // the whole editor text, gathered before use
+
+    // --- run state ---
+    int16_t PgON = 0, PgSt = 0, PgOFF = 0, EEnd = 0;
+    Halt HLTON = Halt::None, HltOff = Halt::None;
+    Caller CallName = Caller::VB;
+    QString VBDLLTr = QStringLiteral("VB");
+    int16_t DLLSt = -1, DLLTr = 0, LblTrSw = 0;
+    int32_t PgStCntrl = -1;
+    int32_t StartPt = 0, EndPt = 0;
+    int32_t ErrStop = 0;
+    bool BusySw = false;
+    int16_t EscKey = 0;
+    bool GrfTrSw = false;        // a graph segment runs in the engine
+    bool TimerErrSw = false;     // the error came from a timer command
+    int32_t TimerErrPos = 0;
+    bool Timer2On = false;       // timer 2 mode and timer (off until timers exist)
+    int16_t KEPFLoadSt = 0;
+    bool ShiftSt = false, CtrlSt = false, AltSt = false;
+
+    // --- step counters and time ---
+    int32_t FXPGC0 = 0, FXPGC1 = 0;
+    double FXPGC2 = 0;
+    int64_t TKep_PgSt = 0, TKep_PgEnd = 0;   // ms
+    double DfTmKep = 0;
+    QString L3Cptn;
+
+    // --- printing X ---
+    int32_t PrntPt = 0, PrntPtX = 4;
+
+    // --- operators and calls (used by arithmetic and flow) ---
+    char16_t Ch4XD = u' ', Ch4PM = u' ';
+    int32_t CallN = 0, CNo = 0;
+    std::array<int32_t, 101> CallPt{};
+    std::array<int32_t, 10001> LblPt{};
+
+    // --- number scanner ---
+    double NmbrVal = 0;
+    char16_t NmbrStop = 0;   // terminating character of the last scan
+    bool DataEnd = false;    // end-of-text flag of the data readers
+
+    // --- error state ---
+    QString ErrText, ErrKind, ErrProc, ErrSysText, ErrReport, LastMsg;
+    int32_t ErrNumber = 0, ErrPos = 0, ErrYPt = 25;
+    int32_t PendFault = 0;   // platform fault waiting for the report
+
+    // --- halt state ---
+    double NVBINI = 0, HltDX = 0;
+    int32_t PgPtINI = 0, HltLC = 0, HltLX = 0;
+    QString HltSX;
+    int64_t THltSt = 0;
+    double DfTmHlt = 0;
+
+    // --- text memories (the minimal store the error report needs) ---
+    std::array<QString, 4> TxtM, TxtMName;
+    QString KepDt;           // recorded calculation data
+    bool KepDtAutoSave = false;
+
+    // --- status labels ---
+    std::array<QString, LabelCount> lbl;
+    std::array<uint32_t, LabelCount> lblColor{};
+
+    Settings set;
+    PictureBox pic;
+};
+
+} // namespace morva

@@ -1,0 +1,72 @@
+#include "text/cp932.h"
+
+#include <iconv.h>
+#include <cerrno>
+#include <vector>
+
+namespace morva::cp932 {
+namespace {
+
+// iconv descriptors are not thread-safe; the workbench is single-threaded, but
+// tests and tools may not be, so each call opens its own.
+struct Iconv {
+    iconv_t cd;
+    Iconv(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Iconv() { if (cd != iconv_t(-1)) iconv_close(cd); }
+};
+
+} // namespace
+
+Decoded decode(const QByteArray& bytes) {
+    Decoded r;
+    if (bytes.isEmpty()) return r;
+    Iconv cv("UTF-16LE", "CP932");
+    std::vector<char> out(size_t(bytes.size()) * 2 + 8);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char* op = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        size_t n = iconv(cv.cd, &in, &inLeft, &op, &outLeft);
+        if (n == size_t(-1)) {
+            r.ok = false;
+            r.badOffset = bytes.size() - qsizetype(inLeft);
+            break;
+        }
+    }
+    r.text = QString(reinterpret_cast<const QChar*>(out.data()),
+                     qsizetype((op - out.data()) / 2));
+    return r;
+}
+
+Encoded encode(const QString& text) {
+    Encoded r;
+    if (text.isEmpty()) return r;
+    Iconv cv("CP932", "UTF-16LE");
+    std::vector<char> out(size_t(text.size()) * 2 + 8);
+    char* in = reinterpret_cast<char*>(const_cast<QChar*>(text.constData()));
+    const size_t total = size_t(text.size()) * 2;
+    size_t inLeft = total;
+    char* op = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        size_t n = iconv(cv.cd, &in, &inLeft, &op, &outLeft);
+        if (n == size_t(-1)) {
+            r.ok = false;
+            r.badIndex = qsizetype((total - inLeft) / 2);
+            break;
+        }
+    }
+    r.bytes = QByteArray(out.data(), qsizetype(op - out.data()));
+    return r;
+}
+
+unsigned codeOf(QChar c) {
+    Encoded e = encode(QString(c));
+    if (!e.ok || e.bytes.isEmpty()) return 0x3F;
+    unsigned v = 0;
+    for (char b : e.bytes) v = (v << 8) | static_cast<unsigned char>(b);
+    return v;
+}
+
+} // namespace morva::cp932
