@@ -93,6 +93,10 @@ public:
     void MemoryClear();         // N, M, X, J and the engine's X memory
     void PrgrmINI();            // program initialisation
 
+    // --- helpers of arithmetic and functions (lang/arith.cpp, lang/func.cpp) ---
+
+    // --- helpers of memories and flow (lang/memory.cpp, lang/flow.cpp) ---
+
     // A command whose family is not built yet: reported, never ignored.
     void notAvailable(const QString& what);
 

@@ -6,6 +6,8 @@
 #include "graphics/picturebox.h"
 #include "lang/host.h"
 #include "settings/settings.h"
+#include "lang/state_arith.h"
+#include "lang/state_flow.h"
 
 #include <QString>
 #include <array>
@@ -108,6 +110,9 @@ struct Workbench {
     // --- status labels ---
     std::array<QString, LabelCount> lbl;
     std::array<uint32_t, LabelCount> lblColor{};
+
+    ArithState ar;   // arithmetic and functions
+    FlowState fl;    // memories, labels and flow
 
     Settings set;
     PictureBox pic;

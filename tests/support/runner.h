@@ -1,0 +1,48 @@
+#pragma once
+// Runs program texts through the real interpreter on the headless host and
+// keeps what a user would see: printed lines, labels, registers.
+#include "lang/headless_host.h"
+#include "lang/interp.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+namespace morva::test {
+
+struct Runner {
+    std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
+    HeadlessHost host;
+    Interp in{*wb, host};
+    QStringList printed;   // every text line printed into the picture box
+
+    Runner() {
+        wb->pic.onPrintLine = [this](const QString& l) { printed << l; };
+    }
+
+    // F11 on the given text; a halt is resumed at once, as batch mode does.
+    // Returns what was printed during this run.
+    QStringList run(const QString& program, bool resumeHalts = true) {
+        printed.clear();
+        host.edit(program);
+        host.clearTfxChanged();
+        in.KepStVB_Click();
+        while (resumeHalts && wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0)
+            in.KepStVB_Click();
+        return printed;
+    }
+    QStringList run(const char* utf8, bool resumeHalts = true) {
+        return run(QString::fromUtf8(utf8), resumeHalts);
+    }
+
+    // Printed text joined by "\n", convenient for EXPECT_EQ.
+    std::string out() const { return printed.join(QChar('\n')).toStdString(); }
+    std::string lbl(LabelId id) const { return wb->lbl[id].toStdString(); }
+    double X() const { return wb->TmpReg[0]; }
+    double Y() const { return wb->TmpReg[1]; }
+    int32_t IntX() const { return wb->IntReg[0]; }
+    bool failed() const { return wb->ErrStop == 10000; }
+};
+
+} // namespace morva::test
