@@ -463,7 +463,10 @@ TEST(Halt, ProgramOffDuringAYieldEndsTheRun) {
     Runner r;
     QString p;
     for (int i = 0; i < 20005; ++i) p += QStringLiteral("4 ");
-    r.host.onYield = [&] { if (r.wb->PgON == 1) r.in.ProgramOff(); };
+    bool pressed = false;
+    r.host.onYield = [&] {
+        if (!pressed) { pressed = true; r.in.ProgramOff(); }
+    };
     r.run(p);
     EXPECT_EQ(r.wb->PgON, 0);
     EXPECT_TRUE(startsWith(r.lbl(Lbl3), "PgOFF (VB)  ")) << r.lbl(Lbl3);

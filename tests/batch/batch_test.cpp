@@ -1,0 +1,129 @@
+// Batch mode as users script it: the real program, files in, text out.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+Result runMorva(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.setProgram(QStringLiteral(MORVA_BIN));
+    p.setArguments(args);
+    p.start();
+    p.write(input);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    Result r;
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+struct Batch {
+    QTemporaryDir dir;
+    QString write(const QByteArray& bytes, const char* name = "p.txt") {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    Result run(const QByteArray& program, QStringList extra = {}) {
+        extra.prepend(QStringLiteral("--batch"));
+        extra.append(write(program));
+        return runMorva(extra);
+    }
+};
+
+} // namespace
+
+TEST(BatchMode, PrintsLinesLabelsAndStatus) {
+    struct Case { QByteArray program; int exit; std::string out; std::string errStart; };
+    const std::vector<Case> cases = {
+        {"5", 0, " 5\n", "Lbl2: \nLbl3: PgEnd (VB)  "},
+        {"5E", 0, "", "Lbl2: \nLbl3: E (VB)"},
+        {"   ", 0, " 0.1\n", "Lbl2: \nLbl3: PgEnd (VB)  "},
+        {"k", 1, " k [006B] (6B)   コードでない\nErPt=1  [EXE]\n", "Lbl2: \nLbl3: \nLbl4: \n"},
+        {"1.8E308", 1, " E    範囲外   2.23×10^-308 ≦ x ≦ 1.79×10^+308\nErPt=7  [EXE]\n", "Lbl2: "},
+        {"h1FFFFFFFF", 0, " 8589934591\n", "Lbl2: "},
+        {"5,", 0, " 5\n", "Lbl2: 5  5  再開 ⇒ F11, F12\nLbl3: HLT 2  "},
+    };
+    Batch b;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        Result r = b.run(c.program);
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+    }
+    Result blanks = b.run("   ");
+    EXPECT_NE(blanks.err.find("s  DLL0  VB0\nLbl4: \n"), std::string::npos) << blanks.err;
+    Result halted = b.run("5,");
+    EXPECT_NE(halted.err.find("Lbl3: PgEnd (VB)  "), std::string::npos) << halted.err;
+}
+
+TEST(BatchMode, ReadsCodePage932AndUtf8WithBom) {
+    Batch b;
+    // "あ" in CP932 is 82 A0; inside a comment it is not executed.
+    Result cp = b.run("1 ;\x82\xA0\r\n2");
+    EXPECT_EQ(cp.exit, 0) << cp.err;
+    EXPECT_EQ(cp.out, " 2\n");
+    Result unknown = b.run("\x82\xA0");
+    EXPECT_EQ(unknown.out, " あ [3042] (82A0)   コードでない\nErPt=1  [EXE]\n");
+    Result bom = b.run("\xEF\xBB\xBF" "3 ;\xE3\x81\x82\n4");
+    EXPECT_EQ(bom.exit, 0) << bom.err;
+    EXPECT_EQ(bom.out, " 4\n");
+    Result truncated = b.run("1 \x82");
+    EXPECT_EQ(truncated.exit, 2);
+    EXPECT_EQ(truncated.out, "");
+}
+
+TEST(BatchMode, StandardInputAndBadArguments) {
+    Result in = runMorva({QStringLiteral("--batch"), QStringLiteral("-")}, "6");
+    EXPECT_EQ(in.exit, 0);
+    EXPECT_EQ(in.out, " 6\n");
+
+    for (QStringList args : {QStringList{QStringLiteral("--batch")},
+                             QStringList{QStringLiteral("--batch"), QStringLiteral("--nope"), QStringLiteral("x")},
+                             QStringList{QStringLiteral("--batch"), QStringLiteral("/nonexistent/p.txt")},
+                             QStringList{QStringLiteral("--batch"), QStringLiteral("a"), QStringLiteral("b")},
+                             QStringList{QStringLiteral("--batch"), QStringLiteral("x"), QStringLiteral("--png")}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        Result r = runMorva(args);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("morva: ", 0), 0u) << r.err;
+    }
+}
+
+TEST(BatchMode, PngHoldsThePictureBox) {
+    Batch b;
+    const QString png = b.dir.filePath(QStringLiteral("out.png"));
+    Result r = b.run("12345", {QStringLiteral("--png"), png});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    QImage img(png);
+    ASSERT_FALSE(img.isNull());
+    const QRgb bg = img.pixel(img.width() - 1, img.height() - 1);
+    EXPECT_EQ(QColor(bg), QColor(0x8F, 0x8F, 0x8F));
+    // The number is printed in the first column near the top.
+    int ink = 0;
+    for (int y = 0; y < img.height() / 5; ++y)
+        for (int x = 0; x < img.width() / 4; ++x) ink += img.pixel(x, y) != bg;
+    EXPECT_GT(ink, 20);
+}
+
+TEST(BatchMode, EngineIsReportedUnavailable) {
+    Batch b;
+    Result r = b.run("5", {QStringLiteral("--engine")});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.out.find("DLL"), std::string::npos) << r.out;
+}
