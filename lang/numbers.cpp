@@ -22,8 +22,8 @@ double readDecimal(const char* s, const char** end) {
 } // namespace
 
 void Interp::setIntXTrunc(double v) {
-    const double t = std::trunc(v);
-    if (inIntRange(t)) w.IntX() = int32_t(t);
+    // Exactly "trunc(v) is a 32-bit integer", without a libm call per literal.
+    if (v > -2147483649.0 && v < 2147483648.0) w.IntX() = int32_t(v);
 }
 
 void Interp::setIntXFrom32(double v) {

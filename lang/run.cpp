@@ -269,76 +269,7 @@ void Interp::skipBlanks(int skipFlag) {
     w.NmbrStop = at(w.PgPt);
 }
 
-void Interp::FXPG() {
-    w.VBDLLTr = QStringLiteral("VB");
-    if (w.LblTrSw == 0) {
-        LblScan();
-        if (w.ErrStop) return;
-    }
-    w.DataEnd = false;
-    --w.PgPt;
-    try {
-        for (;;) {
-            ++w.FXPGC1;
-            char16_t c;
-            do {
-                ++w.PgPt;
-                c = at(w.PgPt);
-            } while ((c == u' ' || c == u'\r' || c == u'\n') && w.PgPt <= w.PgLen);
-            if (w.PgPt > w.PgLen) {
-                --w.PgPt;
-                --w.FXPGC1;
-                PrintX(4);
-                w.EndPt = w.PgPt;
-                RunEnd();
-                return;
-            }
-            w.PgCh = c;
-            dispatch(c);
-            if (w.FXPGC1 == w.set.OtCnt) {
-                w.FXPGC1 = 0;
-                w.FXPGC2 += w.set.OtCnt;
-                if (w.CallName == Caller::DLL) h.yield();
-            }
-            if (w.CallName == Caller::VB) {
-                if (w.FXPGC0 == 10000) {
-                    w.FXPGC0 = 0;
-                    ++yields;
-                    h.yield();
-                } else {
-                    ++w.FXPGC0;
-                }
-            }
-            if (w.ErrStop || w.DLLTr == 1 || w.PgON == 0 || w.HLTON != Halt::None) return;
-        }
-    } catch (const VbFault& f) {
-        if (f.number == 52 || f.number == 53 || f.number == 75 || f.number == 76) {
-            w.set.TmpDr.clear();   // back to the program's own folder
-            w.PendFault = f.number;
-            err(QStringLiteral("TmpDr のパスが正しくないので規定値に変更"), QStringLiteral("ErMsg"),
-                QStringLiteral("FXPG"));
-        } else {
-            fault(f.number, QStringLiteral("FXPG"));
-        }
-    }
-}
-
-void Interp::notAvailable(const QString& what) {
-    err(what + QStringLiteral("   このコマンドはまだ使えない"), QStringLiteral("ErMsg"),
-        QStringLiteral("FXPG"));
-}
-
-void Interp::unknownChar(char16_t c) {
-    const unsigned hi = c >> 8, lo = c & 0xFF;
-    QString t = QString(QChar(c)) + QStringLiteral(" [") +
-                (hi == 0 ? QStringLiteral("00") : QString::number(hi, 16).toUpper()) +
-                QStringLiteral("%1").arg(lo, 2, 16, QChar('0')).toUpper() + QStringLiteral("] (") +
-                QString::number(cp932::codeOf(QChar(c)), 16).toUpper() +
-                QStringLiteral(")   コードでない");
-    err(t, QStringLiteral("ErMsg"), QStringLiteral("FXPG"));
-}
-
-void Interp::dispatch(char16_t c) {
+inline void Interp::dispatch(char16_t c) {
     static const QString kErMsg = QStringLiteral("ErMsg");
     static const QString kFXPG = QStringLiteral("FXPG");
     switch (c) {
@@ -473,6 +404,75 @@ void Interp::dispatch(char16_t c) {
         unknownChar(c);
         return;
     }
+}
+
+void Interp::FXPG() {
+    w.VBDLLTr = QStringLiteral("VB");
+    if (w.LblTrSw == 0) {
+        LblScan();
+        if (w.ErrStop) return;
+    }
+    w.DataEnd = false;
+    --w.PgPt;
+    try {
+        for (;;) {
+            ++w.FXPGC1;
+            char16_t c;
+            do {
+                ++w.PgPt;
+                c = at(w.PgPt);
+            } while ((c == u' ' || c == u'\r' || c == u'\n') && w.PgPt <= w.PgLen);
+            if (w.PgPt > w.PgLen) {
+                --w.PgPt;
+                --w.FXPGC1;
+                PrintX(4);
+                w.EndPt = w.PgPt;
+                RunEnd();
+                return;
+            }
+            w.PgCh = c;
+            dispatch(c);
+            if (w.FXPGC1 == w.set.OtCnt) {
+                w.FXPGC1 = 0;
+                w.FXPGC2 += w.set.OtCnt;
+                if (w.CallName == Caller::DLL) h.yield();
+            }
+            if (w.CallName == Caller::VB) {
+                if (w.FXPGC0 == 10000) {
+                    w.FXPGC0 = 0;
+                    ++yields;
+                    h.yield();
+                } else {
+                    ++w.FXPGC0;
+                }
+            }
+            if (w.ErrStop || w.DLLTr == 1 || w.PgON == 0 || w.HLTON != Halt::None) return;
+        }
+    } catch (const VbFault& f) {
+        if (f.number == 52 || f.number == 53 || f.number == 75 || f.number == 76) {
+            w.set.TmpDr.clear();   // back to the program's own folder
+            w.PendFault = f.number;
+            err(QStringLiteral("TmpDr のパスが正しくないので規定値に変更"), QStringLiteral("ErMsg"),
+                QStringLiteral("FXPG"));
+        } else {
+            fault(f.number, QStringLiteral("FXPG"));
+        }
+    }
+}
+
+void Interp::notAvailable(const QString& what) {
+    err(what + QStringLiteral("   このコマンドはまだ使えない"), QStringLiteral("ErMsg"),
+        QStringLiteral("FXPG"));
+}
+
+void Interp::unknownChar(char16_t c) {
+    const unsigned hi = c >> 8, lo = c & 0xFF;
+    QString t = QString(QChar(c)) + QStringLiteral(" [") +
+                (hi == 0 ? QStringLiteral("00") : QString::number(hi, 16).toUpper()) +
+                QStringLiteral("%1").arg(lo, 2, 16, QChar('0')).toUpper() + QStringLiteral("] (") +
+                QString::number(cp932::codeOf(QChar(c)), 16).toUpper() +
+                QStringLiteral(")   コードでない");
+    err(t, QStringLiteral("ErMsg"), QStringLiteral("FXPG"));
 }
 
 // ---------------------------------------------------------------- output
