@@ -102,7 +102,7 @@ public:
 
     // Character at a 1-based position; 0 outside the text.
     char16_t at(int32_t p) const {
-        return (p >= 1 && p <= w.PgLen) ? pg_[p - 1] : char16_t(0);
+        return uint32_t(p - 1) < uint32_t(w.PgLen) ? pg_[p - 1] : char16_t(0);
     }
     static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -111,7 +111,7 @@ public:
     int64_t yields = 0;
 
 private:
-    void dispatch(char16_t c);
+    [[gnu::always_inline]] inline void dispatch(char16_t c);
     void unknownChar(char16_t c);
     void setPgText(const QString& t);
     void cutProgram();
