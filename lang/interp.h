@@ -62,7 +62,26 @@ public:
 
     // --- numbers (lang/numbers.cpp) ---
     enum class Scan { General, Integer };
-    void NmbrTr(int skipFlag, Scan mode);
+    // Most numbers in programs are short digit runs; those are read inline
+    // and everything else goes through the full scanner.
+    void NmbrTr(int skipFlag, Scan mode) {
+        const int32_t p = w.PgPt + (skipFlag == 1 ? 1 : 0);
+        const int32_t n = w.PgLen;
+        if (uint32_t(p - 1) < uint32_t(n) && isDigit(pg_[p - 1])) {
+            int64_t v = pg_[p - 1] - u'0';
+            int32_t q = p;   // position of the last digit read
+            while (q < n && q - p < 15 && isDigit(pg_[q])) v = v * 10 + (pg_[q++] - u'0');
+            const char16_t t = q < n ? pg_[q] : char16_t(0);
+            if (!isDigit(t) && t != u'.' && t != u'E') {
+                w.NmbrVal = double(v);
+                w.NmbrStop = t;
+                w.PgPt = q;
+                return;
+            }
+        }
+        NmbrTrFull(skipFlag, mode);
+    }
+    void NmbrTrFull(int skipFlag, Scan mode);
     void HexTr();               // PgPt on the first hexadecimal digit
     void BinTr();               // PgPt on the character after "b"
     QString ABinTr(double v);   // binary text of a value

@@ -31,7 +31,7 @@ void Interp::setIntXFrom32(double v) {
     else if (v <= 4294967296.0) w.IntX() = int32_t(int64_t(v - 4294967296.0));
 }
 
-void Interp::NmbrTr(int skipFlag, Scan mode) {
+void Interp::NmbrTrFull(int skipFlag, Scan mode) {
     static const QString kErMsg = QStringLiteral("ErMsg");
     static const QString kProc = QStringLiteral("NmbrTr");
     if (skipFlag == 1) ++w.PgPt;

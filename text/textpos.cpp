@@ -45,6 +45,14 @@ int fromWidgetPos(const QString& widgetText, int pos) {
 
 namespace morva::textpos {
 QString normalizeBreaks(const QString& text) {
+    bool clean = true;
+    const qsizetype len = text.size();
+    for (qsizetype i = 0; i < len && clean; ++i) {
+        const QChar c = text[i];
+        if (c == QChar('\r')) clean = i + 1 < len && text[i + 1] == QChar('\n') && (++i, true);
+        else if (c == QChar('\n') || c == QChar(0x2029)) clean = false;
+    }
+    if (clean) return text;
     QString out;
     out.reserve(text.size() + text.size() / 32);
     const qsizetype n = text.size();
