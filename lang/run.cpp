@@ -269,9 +269,13 @@ void Interp::skipBlanks(int skipFlag) {
     w.NmbrStop = at(w.PgPt);
 }
 
+namespace {
+// Outside the function: a function-local static costs a guard test per command.
+const QString kErMsg = QStringLiteral("ErMsg");
+const QString kFXPG = QStringLiteral("FXPG");
+} // namespace
+
 inline void Interp::dispatch(char16_t c) {
-    static const QString kErMsg = QStringLiteral("ErMsg");
-    static const QString kFXPG = QStringLiteral("FXPG");
     switch (c) {
     case u'.': {
         lift();
