@@ -116,6 +116,16 @@ public:
 
     // --- helpers of memories and flow (lang/memory.cpp, lang/flow.cpp) ---
 
+    // --- records, display and control (lang/records.cpp, lang/control.cpp, lang/textarg.cpp) ---
+    void BackquoteTr();         // `: show X and IntX
+    void DQuoteTr();            // ": X to the data text box
+    void JTr();                 // J and j
+    void UTr();                 // U
+    void CntrlTr();             // % followed by a control command
+
+    // --- graph commands (graphics/graph.cpp) ---
+    void GrfTr();               // g followed by the command letter
+
     // A command whose family is not built yet: reported, never ignored.
     void notAvailable(const QString& what);
 

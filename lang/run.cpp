@@ -12,7 +12,7 @@ namespace morva {
 const char* labelName(LabelId id) {
     static const char* const names[LabelCount] = {
         "Lbl1", "Lbl2", "Lbl3", "Lbl4", "Lbl5", "Lbl6", "Lbl7", "Lbl8",
-        "Lbl9", "Lbl10", "Lbl11", "Lbl12", "LPgMssg"};
+        "Lbl9", "Lbl10", "Lbl11", "Lbl12", "LPgMssg", "LCrMv", "LSrRrArLmt"};
     return names[id];
 }
 
@@ -335,15 +335,15 @@ inline void Interp::dispatch(char16_t c) {
     case u'I': case u'F': case u'Q': case u'q': case u'^': case u'>': case u'!':
         if (!FuncTr()) unknownChar(c);
         return;
-    case u'g': notAvailable(QStringLiteral("g")); return;
-    case u'`': notAvailable(QStringLiteral("`")); return;
+    case u'g': GrfTr(); return;
+    case u'`': BackquoteTr(); return;
     case u'\'':
         PrintX(2);
         w.PrntPtX = 4;
         setLbl(Lbl2, QString::number(w.IntX()));
         h.yield();
         return;
-    case u'"': notAvailable(QStringLiteral("\"")); return;
+    case u'"': DQuoteTr(); return;
     case u'h': {
         ++w.PgPt;
         const char16_t n = at(w.PgPt);
@@ -359,7 +359,7 @@ inline void Interp::dispatch(char16_t c) {
     }
     case u'b': lift(); ++w.PgPt; BinTr(); return;
     case u'T': notAvailable(QStringLiteral("T")); return;
-    case u'J': case u'j': notAvailable(QString(QChar(c))); return;
+    case u'J': case u'j': JTr(); return;
     case u';': {
         int32_t p = w.PgPt + 1;
         while (p <= w.PgLen && at(p) != u'\r') ++p;
@@ -370,11 +370,11 @@ inline void Interp::dispatch(char16_t c) {
     case u'P': notAvailable(QStringLiteral("P")); return;
     case u'%':
         if (at(w.PgPt + 1) == u'G') return;
-        notAvailable(QStringLiteral("%"));
+        CntrlTr();
         return;
     case u'V': err(QStringLiteral("V   DLLのとき有効"), kErMsg, kFXPG); return;
     case u'u': err(QStringLiteral("u   DLLのとき有効"), kErMsg, kFXPG); return;
-    case u'U': notAvailable(QStringLiteral("U")); return;
+    case u'U': UTr(); return;
     case u'@':
         if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("@_"), kErMsg, kFXPG); return; }
         ++w.PgPt;
