@@ -115,6 +115,27 @@ public:
     // --- helpers of arithmetic and functions (lang/arith.cpp, lang/func.cpp) ---
 
     // --- helpers of memories and flow (lang/memory.cpp, lang/flow.cpp) ---
+    void PrgrmINI_Click();      // menu item PrgrmINI: program initialisation
+    // Memory letters N, M, X: the highest cell the commands address, its
+    // report kind, the array size, and a cell read as a Double.
+    static bool isMemLetter(char16_t c) { return c == u'N' || c == u'M' || c == u'X'; }
+    static double memLimit(char16_t mem) {
+        return mem == u'N' ? 2050.0 : mem == u'M' ? 20050.0 : 1050.0;
+    }
+    double memCells(char16_t mem) const {
+        return double(mem == u'N' ? w.NMmry.size() : mem == u'M' ? w.MMmry.size() : w.XMmry.size());
+    }
+    static const QString& memKind(char16_t mem);
+    double memValue(char16_t mem, int32_t k) const {
+        return mem == u'N' ? w.NMmry[size_t(k)]
+             : mem == u'M' ? double(w.MMmry[size_t(k)])
+                           : w.XMmry[size_t(k)];
+    }
+    // Loop and conditional: the cell number after the memory letter, and the
+    // forward skip. soFar is the command text for the reports.
+    bool flowCell(char16_t mem, int32_t& k, FlowState::SoFar& soFar, const QString& proc);
+    void flowSkip(const FlowState::SoFar& soFar, const QString& proc);
+    void jumpErr(const QString& text);
 
     // --- records, display and control (lang/records.cpp, lang/control.cpp, lang/textarg.cpp) ---
     void BackquoteTr();         // `: show X and IntX

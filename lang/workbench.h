@@ -37,7 +37,7 @@ struct Workbench {
     std::vector<uint8_t> PgByte, GrfByte;
 
     // The interpreter's own X memory (the engine keeps XMmryExt).
-    std::array<double, 1051> XMmry{};
+    std::array<double, 1052> XMmry{};   // cells 0..1051, 0..1050 addressable
 
     double& X() { return TmpReg[0]; }
     double& Y() { return TmpReg[1]; }
