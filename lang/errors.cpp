@@ -102,22 +102,29 @@ void Interp::ErrRpt() {
     // 5.
     w.ErrText += rangeText(w.ErrKind);
     // 6.
-    if (w.ErrKind == u"OnEr")
+    const bool engineReport = w.ErrKind == u"DLLEr";
+    if (engineReport)
+        w.ErrReport = QStringLiteral("エラー    ") + w.ErrText + QStringLiteral("\r\n") + w.ErrSysText;
+    else if (w.ErrKind == u"OnEr")
         w.ErrReport = w.ErrSysText;
     else if (isMessageKind(w.ErrKind))
         w.ErrReport = QChar(' ') + w.ErrText + QStringLiteral("\r\n") + w.ErrSysText;
     else
         w.ErrReport.clear();
     // 7.
-    if (w.DLLSt == -1) {
+    if (engineReport) {
+        w.ErrPos = w.EngErrPos;
+    } else if (w.DLLSt == -1) {
         w.ErrPos = 0;
     } else if (w.DLLSt == 1 && w.VBDLLTr == u"DLL") {
-        w.ErrPos = w.EngCtl[152] + 1;   // graph offsets join with the engine
+        w.ErrPos = w.EngCtl[152] + 1 + (w.GrfTrSw ? w.en.GrfStDll : 0);
     } else {
         w.ErrPos = w.PgPt;
     }
     // 8.
-    if (w.ErrKind != u"OnEr" && w.ErrKind != u"ErMsgNPg")
+    if (engineReport)
+        w.ErrReport += QStringLiteral("ErPt=") + QString::number(w.ErrPos) + QStringLiteral("  [DLL]");
+    else if (w.ErrKind != u"OnEr" && w.ErrKind != u"ErMsgNPg")
         w.ErrReport += QStringLiteral("ErPt=") + QString::number(w.ErrPos) + QStringLiteral("  [EXE]");
 
     // --- display and reset ---
@@ -226,7 +233,7 @@ void Interp::HltTr() {
         w.PgPtINI = w.PgPt;
         w.HltLC = w.PgPt;
     } else {
-        w.HltLC = w.EngCtl[152] + 1;
+        w.HltLC = w.EngCtl[152] + 1 + (w.GrfTrSw ? w.en.GrfStDll : 0);
     }
     w.HltLX = w.IntX();
     w.HltDX = w.X();
@@ -255,6 +262,7 @@ void Interp::HltOffTr() {
         cutProgram();
         w.PgByte.assign(size_t(w.PgLen) + 101, 0);
         w.GrfByte.assign(size_t(w.PgLen) + 101, 0);
+        if (w.HLTON == Halt::DllCode) DllTxtRc();
         h.clearTfxChanged();
     }
 
@@ -264,16 +272,13 @@ void Interp::HltOffTr() {
     w.HLTON = Halt::None;
     w.LblTrSw = 0;
     w.EngCtl[150] = 9;
-    w.X() = w.NVBINI;
+    const bool vbHalt = w.HltOff == Halt::VBCode || w.HltOff == Halt::FrmKey;
+    w.X() = vbHalt ? w.NVBINI : w.HltDX;
 
     clearLbl(Lbl2);
     h.setPointer(Pointer::Hourglass);
-    if (w.HltOff == Halt::VBCode || w.HltOff == Halt::FrmKey) {
-        KepStVBTr();
-    } else {
-        err(QStringLiteral("DLL (KEP) の計算エンジンはまだ使えない"), QStringLiteral("ErMsgNPg"),
-            QStringLiteral("KepStDllTr"));
-    }
+    if (vbHalt) KepStVBTr();
+    else KepStDllTr();
 }
 
 } // namespace morva

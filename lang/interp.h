@@ -147,6 +147,18 @@ public:
     // --- graph commands (graphics/graph.cpp) ---
     void GrfTr();               // g followed by the command letter
 
+    // --- engine bridge (engine_bridge/dllpg.cpp) ---
+    void KepStDllTr();          // engine start and resume
+    void DLLPg(bool fromHandBack);
+    bool serveRequest(int32_t code);   // false: the loop finishes
+    bool FXPGDLL();             // a command the engine handed back
+    void DllTxtRc();            // the run text into PgByte
+    bool DllTxtRcGrf();         // a graph segment into GrfByte
+    void ErrDLL();              // the engine's error report
+    bool engineColour(int cell, bool palette);
+    void engineYield();
+    static uint32_t paletteColour(int n);
+
     // A command whose family is not built yet: reported, never ignored.
     void notAvailable(const QString& what);
 

@@ -138,10 +138,8 @@ void Interp::KepStDll_Click() {
     if (w.ErrStop == 10000) PctrBClr();
     w.PgStCntrl = -1;
     w.BusySw = true;
-    // The fast engine is not part of this build yet: say so instead of
-    // quietly running the interpreter.
-    err(QStringLiteral("DLL (KEP) の計算エンジンはまだ使えない"), QStringLiteral("ErMsgNPg"),
-        QStringLiteral("KepStDllTr"));
+    KepStDllTr();
+    if (h.tfxVisible() && !h.minimized() && (w.set.EndCr || w.set.HltCr)) h.focusTfx();
     w.BusySw = false;
 }
 
@@ -249,6 +247,7 @@ void Interp::PgCapture() {
     w.FXPGC0 = w.FXPGC1 = 0;
     w.FXPGC2 = 0;
     w.ExtWk.fill(0);
+    if (w.DLLSt == 1) DllTxtRc();
     h.clearTfxChanged();
     w.StartPt = h.caret();
 }

@@ -6,6 +6,7 @@
 #include "graphics/picturebox.h"
 #include "lang/host.h"
 #include "settings/settings.h"
+#include "engine_bridge/state_engine.h"
 #include "lang/state_arith.h"
 #include "lang/state_flow.h"
 
@@ -111,6 +112,8 @@ struct Workbench {
     std::array<QString, LabelCount> lbl;
     std::array<uint32_t, LabelCount> lblColor{};
 
+    EngineState en;  // the engine library and its run
+    int32_t EngErrPos = 0;   // position of the engine's last error report
     ArithState ar;   // arithmetic and functions
     FlowState fl;    // memories, labels and flow
 
