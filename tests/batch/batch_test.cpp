@@ -13,8 +13,10 @@ struct Result {
     std::string out, err;
 };
 
-Result runMorva(const QStringList& args, const QByteArray& input = {}) {
+Result runMorva(const QStringList& args, const QByteArray& input = {},
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(MORVA_BIN));
     p.setArguments(args);
     p.start();
@@ -37,10 +39,11 @@ struct Batch {
         f.write(bytes);
         return path;
     }
-    Result run(const QByteArray& program, QStringList extra = {}) {
+    Result run(const QByteArray& program, QStringList extra = {},
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         extra.prepend(QStringLiteral("--batch"));
         extra.append(write(program));
-        return runMorva(extra);
+        return runMorva(extra, {}, env);
     }
 };
 
@@ -121,9 +124,11 @@ TEST(BatchMode, PngHoldsThePictureBox) {
     EXPECT_GT(ink, 20);
 }
 
-TEST(BatchMode, EngineIsReportedUnavailable) {
+TEST(BatchMode, MissingEngineLibraryIsReported) {
     Batch b;
-    Result r = b.run("5", {QStringLiteral("--engine")});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MORVA_KEP"), QStringLiteral("/nonexistent/libkep.so"));
+    Result r = b.run("5", {QStringLiteral("--engine")}, env);
     EXPECT_EQ(r.exit, 1);
-    EXPECT_NE(r.out.find("DLL"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, " libkep.so がない  /nonexistent/libkep.so\n");
 }

@@ -476,12 +476,12 @@ TEST(Halt, ProgramOffDuringAYieldEndsTheRun) {
     EXPECT_FALSE(r.failed());
 }
 
-TEST(Engine, F12WithoutTheEngineSaysSo) {
+TEST(Engine, MissingLibraryIsReportedNotReplacedByTheInterpreter) {
     Runner r;
+    r.wb->en.kepPath = QStringLiteral("/nonexistent/libkep.so");
     r.host.edit(QStringLiteral("5"));
     r.in.KepStDll_Click();
     EXPECT_TRUE(r.failed());
-    ASSERT_FALSE(r.printed.isEmpty());
-    EXPECT_NE(r.printed[0].indexOf(QStringLiteral("DLL")), -1);
+    EXPECT_EQ(r.out(), " libkep.so がない  /nonexistent/libkep.so");
     EXPECT_EQ(r.wb->PgON, 0);
 }
