@@ -113,6 +113,16 @@ public:
     void PrgrmINI();            // program initialisation
 
     // --- helpers of arithmetic and functions (lang/arith.cpp, lang/func.cpp) ---
+    // v rounded to n significant digits, halves away from zero. Reports
+    // "15桁まで" for n >= 16 and the overflow fault next to the Double limit;
+    // callers test ErrStop afterwards.
+    double N45Tr(double v, int n);
+    void FuncBody();            // the function commands; faults escape as VbFault
+    void HypBody();
+    void SplitTr();             // ">" and its recalls
+    void PowerTr();             // "^"
+    void QRoundTr();            // "Q" and "q"
+    bool takeOption(char16_t c);   // consume the next character when it is c
 
     // --- helpers of memories and flow (lang/memory.cpp, lang/flow.cpp) ---
     void PrgrmINI_Click();      // menu item PrgrmINI: program initialisation
