@@ -112,7 +112,9 @@ void Interp::DLLPg(bool fromHandBack) {
     }
 
     QString why;
-    SbDlFn sbdl = w.en.lib.entry(w.en.kepPath.isEmpty() ? KepLibrary::defaultPath() : w.en.kepPath, &why);
+    SbDlFn sbdl = w.en.entryOverride
+                      ? w.en.entryOverride
+                      : w.en.lib.entry(w.en.kepPath.isEmpty() ? KepLibrary::defaultPath() : w.en.kepPath, &why);
     if (!sbdl) {
         err(why, QStringLiteral("ErMsgNPg"), kDLLPg);
         return;
