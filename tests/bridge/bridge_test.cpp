@@ -62,11 +62,11 @@ TEST(EngineBridge, NewRunTransfersTheTextAndEndsAtTheEndRequest) {
     std::vector<uint8_t> seen;
     Bridge b({[&](Call& c) {
         seen.assign(c.text, c.text + 8);
-        EXPECT_EQ(c.EngCtl[102], 4);
+        EXPECT_EQ(c.EngCtl[102], 3);
         EXPECT_EQ(c.IntReg[8], 500);
         EXPECT_EQ(c.TmpReg[0], 0.001);
         c.TmpReg[0] = 42;
-        c.EngCtl[152] = 4;
+        c.EngCtl[152] = 3;
         return 99;
     }});
     b.f12("1あ;\xe3\x81\x82");
@@ -76,7 +76,7 @@ TEST(EngineBridge, NewRunTransfersTheTextAndEndsAtTheEndRequest) {
     EXPECT_EQ(b.out(), " 42");
     EXPECT_EQ(b.lbl(Lbl3).rfind("PgEnd (DLL)  ", 0), 0u) << b.lbl(Lbl3);
     EXPECT_EQ(b.wb->PgON, 0);
-    EXPECT_EQ(b.host.caret(), 5);
+    EXPECT_EQ(b.host.caret(), 4);
 }
 
 TEST(EngineBridge, DisplayRequestsAndQuotaReturns) {
