@@ -32,6 +32,14 @@ inline double toDeg(double x) { return fin(x * 180) / kPi; }
 // exact.
 inline double round15(double v) { return fin(round45(v, 15)); }
 
+// Reports of the function commands: kind "ErMsg", procedure "FX" or "HyprFn".
+[[gnu::cold]] void fxErr(Interp& in, const QString& text) {
+    in.err(text, QStringLiteral("ErMsg"), QStringLiteral("FX"));
+}
+[[gnu::cold]] void hypErr(Interp& in, const QString& text) {
+    in.err(text, QStringLiteral("ErMsg"), QStringLiteral("HyprFn"));
+}
+
 } // namespace
 
 bool Interp::takeOption(char16_t c) {
@@ -74,24 +82,22 @@ bool Interp::FuncTr() {
 }
 
 void Interp::FuncBody() {
-    static const QString kErMsg = QStringLiteral("ErMsg");
-    static const QString kFX = QStringLiteral("FX");
     double& X = w.X();
     switch (w.PgCh) {
     case u'|': X = std::fabs(X); return;
     case u'~': X = -X; return;
     case u'D': X = fin(X * X); return;
     case u'd':
-        if (X == 0) { err(QStringLiteral("1÷0"), kErMsg, kFX); return; }
+        if (X == 0) { fxErr(*this, QStringLiteral("1÷0")); return; }
         X = fin(1 / X);
         return;
     case u'r':
-        if (X < 0) { err(QStringLiteral("√[-]"), kErMsg, kFX); return; }
+        if (X < 0) { fxErr(*this, QStringLiteral("√[-]")); return; }
         X = std::sqrt(X);
         return;
     case u'A':
         if (std::fabs(X) > 308) {
-            err(QStringLiteral("範囲外   X A  |X| ≦ 308"), kErMsg, kFX);
+            fxErr(*this, QStringLiteral("範囲外   X A  |X| ≦ 308"));
             return;
         }
         X = fin(std::pow(10.0, std::nearbyint(X)));
@@ -99,7 +105,7 @@ void Interp::FuncBody() {
     case u'B':
         takeOption(u'f');
         if (std::fabs(X) > 1023) {
-            err(QStringLiteral("範囲外   X B  |X| ≦ 1023"), kErMsg, kFX);
+            fxErr(*this, QStringLiteral("範囲外   X B  |X| ≦ 1023"));
             return;
         }
         X = std::ldexp(1.0, int(std::trunc(X)));
@@ -151,7 +157,7 @@ void Interp::FuncBody() {
             }
             break;
         default:
-            err(QStringLiteral("a_"), kErMsg, kFX);
+            fxErr(*this, QStringLiteral("a_"));
             return;
         }
         if (takeOption(u'd')) g = toDeg(g);
@@ -159,8 +165,8 @@ void Interp::FuncBody() {
         return;
     }
     case u'l': {
-        if (X == 0) { err(QStringLiteral("log[0]"), kErMsg, kFX); return; }
-        if (X < 0) { err(QStringLiteral("log[-]"), kErMsg, kFX); return; }
+        if (X == 0) { fxErr(*this, QStringLiteral("log[0]")); return; }
+        if (X < 0) { fxErr(*this, QStringLiteral("log[-]")); return; }
         double v;
         if (w.PgPt >= w.PgLen) {
             v = std::log10(X);
@@ -170,7 +176,7 @@ void Interp::FuncBody() {
             case u'e': v = std::log(X); break;
             case u'a': v = std::log10(X); break;
             case u'b': v = std::log2(X); break;
-            default: err(QStringLiteral("l_"), kErMsg, kFX); return;
+            default: fxErr(*this, QStringLiteral("l_")); return;
             }
         }
         X = round15(v);
@@ -194,8 +200,8 @@ void Interp::FuncBody() {
     case u'>': SplitTr(); return;
     case u'!': {
         X = std::trunc(X);
-        if (X > 170) { err(QStringLiteral("範囲外   X!   X ≦ 170"), kErMsg, kFX); return; }
-        if (X < 0) { err(QStringLiteral("範囲外   X!   0 < X"), kErMsg, kFX); return; }
+        if (X > 170) { fxErr(*this, QStringLiteral("範囲外   X!   X ≦ 170")); return; }
+        if (X < 0) { fxErr(*this, QStringLiteral("範囲外   X!   0 < X")); return; }
         double r = X > 1 ? X : 1;
         for (double k = X - 1; k >= 1; --k) r *= k;
         X = r;
@@ -221,7 +227,6 @@ void Interp::QRoundTr() {
 }
 
 void Interp::PowerTr() {
-    static const QString kFX = QStringLiteral("FX");
     ++w.PgPt;
     const char16_t c = at(w.PgPt);
     double ex;
@@ -237,21 +242,20 @@ void Interp::PowerTr() {
         const double i = w.NmbrVal;
         switch (c) {
         case u'X':
-            if (i > 1050) { err(QStringLiteral("^"), QStringLiteral("XEr"), kFX); return; }
+            if (i > 1050) { err(QStringLiteral("^"), QStringLiteral("XEr"), QStringLiteral("FX")); return; }
             ex = w.XMmry[size_t(i)];
             break;
         case u'N':
-            if (i > 2050) { err(QStringLiteral("^"), QStringLiteral("NEr"), kFX); return; }
+            if (i > 2050) { err(QStringLiteral("^"), QStringLiteral("NEr"), QStringLiteral("FX")); return; }
             ex = w.NMmry[size_t(i)];
             break;
         case u'M':
-            if (i > 20050) { err(QStringLiteral("^"), QStringLiteral("MEr"), kFX); return; }
+            if (i > 20050) { err(QStringLiteral("^"), QStringLiteral("MEr"), QStringLiteral("FX")); return; }
             ex = w.MMmry[size_t(i)];
             break;
         default:
-            err(QStringLiteral("^_   ") + QChar(c) + QStringLiteral(" [") +
-                    QString::number(unsigned(c), 16).toUpper() + QChar(']'),
-                QStringLiteral("ErMsg"), kFX);
+            fxErr(*this, QStringLiteral("^_   ") + QChar(c) + QStringLiteral(" [") +
+                             QString::number(unsigned(c), 16).toUpper() + QChar(']'));
             return;
         }
     }
@@ -317,17 +321,14 @@ void Interp::HypTr() {
 }
 
 void Interp::HypBody() {
-    static const QString kErMsg = QStringLiteral("ErMsg");
-    static const QString kProc = QStringLiteral("HyprFn");
     double& X = w.X();
     const char16_t f = at(w.PgPt);
     if (f == u's' || f == u'c' || f == u't') {
         if (takeOption(u'd')) X = toRad(X);
         const double x = X;
         if (x > 709.7) {
-            err(QStringLiteral("h") + QChar(f) + QStringLiteral("  x(") + numText(x) +
-                    QStringLiteral(") > 709.7"),
-                kErMsg, kProc);
+            hypErr(*this, QStringLiteral("h") + QChar(f) + QStringLiteral("  x(") + numText(x) +
+                              QStringLiteral(") > 709.7"));
             return;
         }
         const double ep = fin(std::exp(x)), em = fin(std::exp(-x));
@@ -352,20 +353,20 @@ void Interp::HypBody() {
     }
     case u't':
         if (X * X >= 1) {
-            err(QStringLiteral("hat  x^2 (") + numText(X) + QStringLiteral(") ≧ 1"), kErMsg, kProc);
+            hypErr(*this, QStringLiteral("hat  x^2 (") + numText(X) + QStringLiteral(") ≧ 1"));
             return;
         }
         r = std::log((1 + X) / (1 - X)) / 2;
         break;
     case u'c':
         if (X < 1) {
-            err(QStringLiteral("hac  x(") + numText(X) + QStringLiteral(") < 1"), kErMsg, kProc);
+            hypErr(*this, QStringLiteral("hac  x(") + numText(X) + QStringLiteral(") < 1"));
             return;
         }
         r = fin(std::log(X + std::sqrt(fin(X * X) - 1)));
         break;
     default:
-        err(QStringLiteral("a_"), kErMsg, kProc);
+        hypErr(*this, QStringLiteral("a_"));
         return;
     }
     if (takeOption(u'd')) r = toDeg(r);
