@@ -417,39 +417,40 @@ void Interp::FXPG() {
     }
     w.DataEnd = false;
     --w.PgPt;
+    // A local reference lets the compiler keep the state's address in a
+    // register across the handlers.
+    Workbench& W = w;
     try {
         for (;;) {
-            ++w.FXPGC1;
+            ++W.FXPGC1;
             char16_t c;
-            do {
-                ++w.PgPt;
-                c = at(w.PgPt);
-            } while ((c == u' ' || c == u'\r' || c == u'\n') && w.PgPt <= w.PgLen);
-            if (w.PgPt > w.PgLen) {
-                --w.PgPt;
-                --w.FXPGC1;
+            do c = at(++W.PgPt);   // 0 past the end stops the skip
+            while (c == u' ' || c == u'\r' || c == u'\n');
+            if (W.PgPt > W.PgLen) {
+                --W.PgPt;
+                --W.FXPGC1;
                 PrintX(4);
-                w.EndPt = w.PgPt;
+                W.EndPt = W.PgPt;
                 RunEnd();
                 return;
             }
-            w.PgCh = c;
+            W.PgCh = c;
             dispatch(c);
-            if (w.FXPGC1 == w.set.OtCnt) {
-                w.FXPGC1 = 0;
-                w.FXPGC2 += w.set.OtCnt;
-                if (w.CallName == Caller::DLL) h.yield();
+            if (W.FXPGC1 == W.set.OtCnt) {
+                W.FXPGC1 = 0;
+                W.FXPGC2 += W.set.OtCnt;
+                if (W.CallName == Caller::DLL) engineYield();
             }
-            if (w.CallName == Caller::VB) {
-                if (w.FXPGC0 == 10000) {
-                    w.FXPGC0 = 0;
+            if (W.CallName == Caller::VB) {
+                if (W.FXPGC0 == 10000) {
+                    W.FXPGC0 = 0;
                     ++yields;
                     h.yield();
                 } else {
-                    ++w.FXPGC0;
+                    ++W.FXPGC0;
                 }
             }
-            if (w.ErrStop || w.DLLTr == 1 || w.PgON == 0 || w.HLTON != Halt::None) return;
+            if (W.ErrStop || W.DLLTr == 1 || W.PgON == 0 || W.HLTON != Halt::None) return;
         }
     } catch (const VbFault& f) {
         if (f.number == 52 || f.number == 53 || f.number == 75 || f.number == 76) {
