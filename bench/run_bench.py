@@ -88,7 +88,7 @@ def main():
             print(f"sum loop, interpreter / engine: {vb / dll:.2f}")
 
     # Functions: square root, sine and logarithm in a counted loop.
-    func_loop = "0n1 :L1 1000000 LX1I_ X1r s le + N1= n1 G1 _ N1"
+    func_loop = "0n1 :L1 1000000 LX1I_ X1 r le s + N1= n1 G1 _ N1"
     report("function loop, interpreter", func_loop)
 
     engine_bench = os.path.join(BIN, "bench_engine")
