@@ -153,6 +153,18 @@ public:
     void JTr();                 // J and j
     void UTr();                 // U
     void CntrlTr();             // % followed by a control command
+    void CntrlExec();           // runs rc.CntrlSX (also the timers' entry)
+    // Text arguments: the delimited scan (one or two delimiters) and the line
+    // scan. They fill rc.ArgText, rc.ScanStop, rc.ScanEnd.
+    enum class LineEnd { Sr, Er, N };
+    enum class EndMode { ED, E };
+    void ChrTr(int offset, int blankSkip, QStringView delims, LineEnd le, EndMode em);
+    void ChrTrL(int offset, int blankSkip, EndMode em);
+    // Field readers over rc.WorkText from rc.WorkPos.
+    enum class Field { Comma, Blank, Line, CommaAfterLines, BlankAfterLines, Setting, LastSetting };
+    void FieldRd(Field f, bool number = false);
+    // Text to number (CmNTr); false after a report.
+    bool CmNTr(const QString& text);
 
     // --- graph commands (graphics/graph.cpp) ---
     void GrfTr();               // g followed by the command letter

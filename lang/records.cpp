@@ -1,11 +1,401 @@
 // The record memory J and the display commands.
 #include "lang/interp.h"
+#include "lang/numtext.h"
+#include "lang/records.h"
+#include "lang/textarg.h"
+#include "text/cp932.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace morva {
 
-void Interp::BackquoteTr() { notAvailable(QStringLiteral("`")); }
-void Interp::DQuoteTr() { notAvailable(QStringLiteral("\"")); }
-void Interp::JTr() { notAvailable(QString(QChar(w.PgCh))); }
+namespace records {
+
+QString dataWhole(const Workbench& w) { return w.rc.DtTxBox + w.rc.DtTxRest; }
+
+namespace {
+int pageLen(const Workbench& w) { return std::clamp(w.set.TxtEx, 1000, 30000); }
+} // namespace
+
+void setDataWhole(Interp& in, const QString& text) {
+    RecordState& r = in.w.rc;
+    qsizetype cut = std::min<qsizetype>(text.size(), pageLen(in.w));
+    // A line break stays whole on one side of the cut.
+    if (cut > 0 && cut < text.size() && text[cut - 1] == u'\r' && text[cut] == u'\n') --cut;
+    r.DtTxBox = text.left(cut);
+    r.DtTxRest = text.mid(cut);
+}
+
+void appendDataLine(Interp& in, const QString& line) {
+    RecordState& r = in.w.rc;
+    const QString add = QStringLiteral("\r\n") + line;
+    // Once lines overflowed into the rest text, later lines follow them
+    // there, even short ones, so the order of the lines is kept.
+    if (!r.DtTxRest.isEmpty() || r.DtTxBox.size() + add.size() > pageLen(in.w))
+        r.DtTxRest += add;
+    else
+        r.DtTxBox += add;
+}
+
+void printText(Interp& in, const QString& text, int columnStep) {
+    Workbench& w = in.w;
+    PictureBox& p = w.pic;
+    bool top = false;
+    if (p.currentY > 2000 - 1.2 * p.textHeight(QStringLiteral("A"))) {
+        p.currentY = 0;
+        w.PrntPt += columnStep * 1000;
+        if (w.PrntPt >= 4000) {
+            w.PrntPt = 0;
+            p.clear();
+            p.currentX = p.currentY = 0;
+            top = true;
+        }
+    }
+    if (!top) p.currentX = w.PrntPt;
+    p.print(text);
+}
+
+int cp932Length(const QString& text) {
+    const cp932::Encoded e = cp932::encode(text);
+    if (e.ok) return int(e.bytes.size());
+    int n = 0;
+    for (QChar c : text) n += cp932::codeOf(c) > 0xFF ? 2 : 1;
+    return n;
+}
+
+} // namespace records
+
+namespace {
+
+const QString kErMsg = QStringLiteral("ErMsg");
+
+// Reads the state of one J command: its letter, report texts, procedure.
+struct JCmd {
+    Interp& in;
+    QString argPrefix;   // "J" + letter: the argument reports add "_", "__", "___"
+    QString rangeMsg;    // message of the range kinds: "J", "JJ", "JU"
+    QString proc;
+
+    Workbench& w() { return in.w; }
+
+    // A cell number within 0..hi, rounded; false after the report.
+    bool cell(double v, double hi, const QString& kind, int32_t& k) {
+        const double r = std::nearbyint(v);
+        if (!(r >= 0 && r <= hi)) {
+            in.err(rangeMsg, kind, proc);
+            return false;
+        }
+        k = int32_t(r);
+        return true;
+    }
+
+    // One numeric argument: digits, or "N" and the number of an N cell.
+    bool arg(int idx, QStringView delims, Interp::LineEnd le, double& v) {
+        in.ChrTr(1, 0, delims, le, Interp::EndMode::ED);
+        if (w().ErrStop) return false;
+        const QString& t = w().rc.ArgText;
+        const QChar c = t[0];
+        if (c == u'N') {
+            int32_t k = 0;
+            if (!cell(leadingNumber(QStringView(t).mid(1)), 2050, QStringLiteral("NEr"), k)) return false;
+            v = w().NMmry[size_t(k)];
+            return true;
+        }
+        if (c >= u'0' && c <= u'9') {
+            v = leadingNumber(t);
+            return true;
+        }
+        in.err(argPrefix + QString(idx, QChar(u'_')), kErMsg, proc);
+        return false;
+    }
+    bool lastArg(int idx, double& v) { return arg(idx, u" ", Interp::LineEnd::Sr, v); }
+    bool nextArg(int idx, double& v) { return arg(idx, u",", Interp::LineEnd::Er, v); }
+
+    bool jCell(double v, int32_t& k) { return cell(v, 22000, QStringLiteral("JEr"), k); }
+
+    // A cell that must hold text; noteOnly shows the report and goes on.
+    bool needText(int32_t k, bool noteOnly = false) {
+        if (!w().rc.JMmry[size_t(k)].isEmpty()) return true;
+        const QString msg = QStringLiteral("J") + QString::number(k) + QStringLiteral("にデータがない");
+        if (noteOnly) {
+            in.setLbl(Lbl2, msg);
+            return true;
+        }
+        in.err(msg, kErMsg, proc);
+        return false;
+    }
+
+    void putX(double v) {
+        in.lift();
+        w().X() = v;
+        if (inIntRange(v)) w().IntX() = int32_t(v);
+        w().EngCtl[150] = 2;
+    }
+};
+
+int countOf(const QString& hay, const QString& needle, Qt::CaseSensitivity cs) {
+    int n = 0;
+    for (qsizetype i = hay.indexOf(needle, 0, cs); i >= 0; i = hay.indexOf(needle, i + needle.size(), cs)) ++n;
+    return n;
+}
+
+} // namespace
+
+void Interp::BackquoteTr() {
+    const QString t = QString::number(w.IntX()) + QStringLiteral("  ") + numText(w.X());
+    setLbl(Lbl2, t);
+    w.rc.KeptMsg = t;
+    h.yield();
+}
+
+void Interp::DQuoteTr() {
+    records::appendDataLine(*this, numText(w.X()));
+    const QString t = QString::number(w.IntX());
+    setLbl(Lbl2, t);
+    w.rc.KeptMsg = t;
+    h.yield();
+}
+
 void Interp::UTr() { notAvailable(QStringLiteral("U")); }
+
+void Interp::JTr() {
+    if (w.PgCh == u'j') {
+        notAvailable(QStringLiteral("j"));
+        return;
+    }
+    RecordState& r = w.rc;
+    const char16_t c = at(w.PgPt + 1);
+    JCmd j{*this, QStringLiteral("J") + QChar(c), QStringLiteral("J"), QStringLiteral("JShwTr")};
+    static const QString letters = QStringLiteral("'\"`AUBCDLEeFfPpRrS#&MNJu");
+    if (c == 0 || !letters.contains(QChar(c))) {
+        if (c) ++w.PgPt;
+        err(QStringLiteral("J_ "), kErMsg, j.proc);
+        return;
+    }
+    ++w.PgPt;
+    try {
+        int32_t x = 0;
+        if (!j.jCell(w.X(), x)) return;
+        QString& jx = r.JMmry[size_t(x)];
+        switch (c) {
+        case u'\'':
+            records::printText(*this, jx, 4);
+            return;
+        case u'"':
+            records::setDataWhole(*this, records::dataWhole(w) + jx);
+            return;
+        case u'`':
+            setLbl(Lbl2, jx);
+            r.KeptMsg = jx;
+            h.yield();
+            return;
+        case u'A':
+            if (!j.needText(x)) return;
+            j.putX(double(cp932::codeOf(jx[0])));
+            return;
+        case u'U':
+            if (!j.needText(x)) return;
+            j.putX(double(jx[0].unicode()));
+            return;
+        case u'B':
+            j.needText(x, true);
+            j.putX(records::cp932Length(jx));
+            return;
+        case u'C':
+            if (at(w.PgPt + 1) == u'b') {
+                ++w.PgPt;
+                j.needText(x, true);
+                if (!h.setClipboardText(jx)) fault(521, j.proc);
+                return;
+            }
+            j.needText(x, true);
+            j.putX(double(jx.size()));
+            return;
+        case u'D':
+            j.needText(x, true);
+            records::setDataWhole(*this, jx);
+            r.DtTxName = QStringLiteral("J") + QString::number(x) + QStringLiteral(".TXT");
+            return;
+        case u'L':
+            j.needText(x, true);
+            j.putX(double(jx.count(QStringLiteral("\r\n"))));
+            return;
+        case u'E': case u'e': {
+            double v = 0;
+            int32_t a = 0;
+            if (!j.lastArg(1, v) || !j.jCell(v, a)) return;
+            j.needText(x, true);
+            const Qt::CaseSensitivity cs = c == u'E' ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            j.putX(jx.compare(r.JMmry[size_t(a)], cs) == 0 ? 0 : 1);
+            return;
+        }
+        case u'F': case u'f': case u'P': case u'p': {
+            double v = 0;
+            int32_t a = 0;
+            if (!j.lastArg(1, v) || !j.jCell(v, a)) return;
+            if (!j.needText(x) || !j.needText(a)) return;
+            const QString& ja = r.JMmry[size_t(a)];
+            const Qt::CaseSensitivity cs = (c == u'F' || c == u'P') ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if (c == u'F' || c == u'f') j.putX(countOf(jx, ja, cs));
+            else j.putX(double(jx.indexOf(ja, 0, cs) + 1));
+            return;
+        }
+        case u'R': case u'r': {
+            double va = 0, vb = 0, vc = 0;
+            int32_t a = 0, b = 0, cc = 0;
+            if (!j.nextArg(1, va) || !j.nextArg(2, vb) || !j.lastArg(3, vc)) return;
+            if (!j.jCell(va, a) || !j.jCell(vb, b) || !j.jCell(vc, cc)) return;
+            if (!j.needText(a) || !j.needText(b)) return;
+            QString t = r.JMmry[size_t(a)];
+            t.replace(r.JMmry[size_t(b)], r.JMmry[size_t(cc)],
+                      c == u'R' ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            jx = t;
+            return;
+        }
+        case u'S': {
+            double va = 0, vs = 0, vn = 0;
+            int32_t a = 0;
+            if (!j.nextArg(1, va)) return;
+            if (!j.arg(2, u" ,", LineEnd::Sr, vs)) return;
+            if (r.ScanStop == u"," && !j.lastArg(3, vn)) return;
+            if (!j.jCell(va, a) || !j.needText(a)) return;
+            const QString src = r.JMmry[size_t(a)];
+            const double s = std::max(1.0, std::nearbyint(vs));
+            if (s > double(src.size())) {
+                err(QStringLiteral("JS  スタート位置が不正"), kErMsg, j.proc);
+                return;
+            }
+            const double n = std::nearbyint(vn);
+            const qsizetype rest = src.size() - qsizetype(s) + 1;
+            jx = src.mid(qsizetype(s) - 1, (n < 1 || n > double(rest)) ? rest : qsizetype(n));
+            return;
+        }
+        case u'#': case u'&': {
+            double v = 0;
+            int32_t a = 0;
+            if (!j.lastArg(1, v) || !j.jCell(v, a)) return;
+            if (a < 1 || a > 3) {
+                err(j.argPrefix + u'_', kErMsg, j.proc);
+                return;
+            }
+            j.needText(x, true);
+            if (c == u'#') {
+                w.TxtM[size_t(a)] = jx;
+                w.TxtMName[size_t(a)] = QStringLiteral("M") + QString::number(a) + QStringLiteral("MJ.TXT");
+            } else {
+                w.TxtM[size_t(a)] += jx;
+            }
+            return;
+        }
+        case u'M': case u'N': {
+            double v = 0;
+            int32_t a = 0;
+            if (!j.lastArg(1, v) || !j.jCell(v, a)) return;
+            if (!j.needText(x)) return;
+            if (c == u'M' ? !j.cell(v, 20050, QStringLiteral("MEr"), a)
+                          : !j.cell(v, 2050, QStringLiteral("NEr"), a))
+                return;
+            if (!CmNTr(jx)) return;
+            if (c == u'N') {
+                w.NMmry[size_t(a)] = w.NmbrVal;
+            } else {
+                if (!inIntRange(std::nearbyint(w.NmbrVal))) {
+                    err(QStringLiteral("J"), QStringLiteral("TmpMEr"), j.proc);
+                    return;
+                }
+                w.MMmry[size_t(a)] = int32_t(std::nearbyint(w.NmbrVal));
+            }
+            return;
+        }
+        case u'J': case u'u': {
+            const bool text = c == u'J';
+            const char16_t mode = at(w.PgPt + 1);
+            ++w.PgPt;
+            const QString modeText = mode ? QString(QChar(mode)) : QString();
+            Field f = Field::Comma;
+            char16_t target = 0;
+            if (text) {
+                j.proc = QStringLiteral("JJRc");
+                j.rangeMsg = QStringLiteral("JJ");
+                switch (mode) {
+                case u's': f = Field::Blank; break;
+                case u'S': f = Field::BlankAfterLines; break;
+                case u'c': f = Field::Comma; break;
+                case u'C': f = Field::CommaAfterLines; break;
+                case u'L': f = Field::Line; break;
+                default:
+                    err(QStringLiteral("JJ_  (") + modeText + u')', kErMsg, j.proc);
+                    return;
+                }
+            } else {
+                j.proc = QStringLiteral("JURc");
+                j.rangeMsg = QStringLiteral("JU");
+                if (mode == u'S') f = Field::BlankAfterLines;
+                else if (mode == u'C') f = Field::CommaAfterLines;
+                else {
+                    err(QStringLiteral("JU_  (") + modeText + u')', kErMsg, j.proc);
+                    return;
+                }
+                target = at(w.PgPt + 1);
+                ++w.PgPt;
+                if (target != u'M' && target != u'N') {
+                    err(QStringLiteral("J") + modeText + QStringLiteral("_  (") +
+                            (target ? QString(QChar(target)) : QString()) + u')',
+                        kErMsg, j.proc);
+                    return;
+                }
+                j.argPrefix = QStringLiteral("Ju") + modeText + QChar(target);
+            }
+            double va = 0, vb = 0, vc = 0;
+            int32_t a = 0, b = 0, e = 0;
+            if (!j.nextArg(1, va) || !j.nextArg(2, vb) || !j.lastArg(3, vc)) return;
+            if (!j.jCell(va, a)) return;
+            if (text) {
+                if (!j.jCell(vb, b) || !j.jCell(vc, e)) return;
+            } else {
+                const double hi = target == u'M' ? 20050 : 2050;
+                const QString kind = target == u'M' ? QStringLiteral("MEr") : QStringLiteral("NEr");
+                if (!j.cell(vb, hi, kind, b) || !j.cell(vc, hi, kind, e)) return;
+            }
+            if (e < b) {
+                err(j.rangeMsg + QStringLiteral("  スタートメモリ ＞ 終了メモリ"), kErMsg, j.proc);
+                return;
+            }
+            if (text && !j.needText(x)) return;
+            lift();
+            w.X() = 0;
+            w.IntX() = 0;
+            w.EngCtl[150] = 2;
+            r.WorkText = jx;
+            r.WorkPos = 0;
+            int32_t count = 0, next = b;
+            for (;;) {
+                FieldRd(f, !text);
+                if (w.ErrStop) return;
+                if (++count >= a) {
+                    if (text) r.JMmry[size_t(next)] = r.ArgText;
+                    else if (target == u'N') w.NMmry[size_t(next)] = w.NmbrVal;
+                    else {
+                        const double v = std::nearbyint(w.NmbrVal);
+                        if (!inIntRange(v)) throw VbFault{6};
+                        w.MMmry[size_t(next)] = int32_t(v);
+                    }
+                    ++next;
+                }
+                if (r.ScanEnd) {
+                    lift();
+                    w.X() = next - 1;
+                    w.IntX() = next - 1;
+                    return;
+                }
+                if (next > e) return;
+            }
+        }
+        }
+    } catch (const VbFault& f) {
+        fault(f.number, j.proc);
+    }
+}
 
 } // namespace morva

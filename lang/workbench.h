@@ -9,6 +9,7 @@
 #include "engine_bridge/state_engine.h"
 #include "lang/state_arith.h"
 #include "lang/state_flow.h"
+#include "lang/state_records.h"
 
 #include <QString>
 #include <array>
@@ -116,6 +117,7 @@ struct Workbench {
     int32_t EngErrPos = 0;   // position of the engine's last error report
     ArithState ar;   // arithmetic and functions
     FlowState fl;    // memories, labels and flow
+    RecordState rc;  // memory J, text arguments, data box, control commands
 
     Settings set;
     PictureBox pic;

@@ -1,0 +1,57 @@
+#pragma once
+// Memory J, the text-argument scanner, the data box and what the control
+// commands keep. Outside effects (programs, the window, keystrokes) go
+// through the hooks at the end, so tests and batch mode can observe them.
+#include "lang/host.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace morva {
+
+struct RecordState {
+    // Memory J: cells 0..22001, 0..22000 addressable.
+    std::vector<QString> JMmry = std::vector<QString>(22002);
+    // Memory A: command lines of outside programs, cells 0..1000 addressable.
+    std::vector<QString> AMmry = std::vector<QString>(1002);
+
+    // --- text-argument scanner and field readers ---
+    QString ArgText;
+    QString ScanStop;          // the stop character; empty at the end of the text
+    int16_t ScanEnd = 0;
+    QString WorkText;
+    int32_t WorkPos = 0;
+
+    // --- data text box BxTxD: whole data text = DtTxBox + DtTxRest ---
+    QString DtTxBox, DtTxRest, DtTxName;
+    bool DtBoxVisible = false;
+
+    // --- control commands ---
+    QString CntrlSX;           // the command text after "%"
+    QString KeptMsg;           // Lbl2 after the last control command
+    int16_t FlFrmSz = -10;     // window mode of the last normalised name
+    int16_t LdDlPgSt = 0;      // its start mark
+    bool AppEnd = false;       // "%E": the application is to end
+    int64_t V0Until = 0;       // ms clock at which the hidden window returns
+    std::shared_ptr<QTimer> Timer5;
+
+    // Starts an outside program (argument list, never a shell); false with
+    // a reason when it could not. Unset: a detached process.
+    // `layout` is the "n#" digit of the name (-10 without one).
+    std::function<bool(const QString& program, const QStringList& args, int layout, QString* why)>
+        startProgram;
+    // Hides or shows the main window ("%V0", "%V1").
+    std::function<void(bool visible)> setMainVisible;
+    // Closes the main window, which ends the application ("%E").
+    std::function<void()> closeMain;
+    // Sends keystrokes in the key-text syntax; false with a reason.
+    std::function<bool(const QString& keys, QString* why)> sendKeys;
+};
+
+} // namespace morva
