@@ -1,0 +1,749 @@
+// Entry, the step loop and the numeric core: literals, operators, brackets,
+// memories, labels, jumps, loops and conditions.
+#include "engine/engine.h"
+#include "engine/numeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kep {
+
+namespace {
+
+// The e constant as the engine has always held it.
+ext eConstant() {
+    const unsigned char bytes[10] = {0x9B, 0x4A, 0xBB, 0xA2, 0x58, 0x54, 0xF8, 0xAD, 0x00, 0x40};
+    return loadExt(bytes, 0);
+}
+
+int32_t clampCell(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+int32_t validMul(int32_t c) { return (c == '*' || c == '/') ? c : 0; }
+int32_t validAdd(int32_t c) { return (c == '+' || c == '-') ? c : 0; }
+
+} // namespace
+
+// ---------------------------------------------------------------- state
+
+void Engine::loadState() {
+    X_ = loadExt(a_.ExtWk, kSlotX);
+    Y_ = loadExt(a_.ExtWk, kSlotY);
+    S_ = loadExt(a_.ExtWk, kSlotS);
+    mulOp_ = validMul(a_.IntReg[cell::MulOp]);
+    addOp_ = validAdd(a_.IntReg[cell::AddOp]);
+    sign_ = a_.IntReg[cell::Sign] != 0;
+    depth_ = clampCell(a_.IntReg[cell::Depth], 0, kMaxBrackets);
+    first_ = std::max<int32_t>(a_.IntReg[cell::First], 0);
+    steps_ = a_.IntReg[cell::Steps];
+    // A quota below 1 would return before every step without progress.
+    quota_ = std::max<int32_t>(a_.IntReg[cell::Quota], 1);
+}
+
+void Engine::fullInit() {
+    int32_t* c = a_.EngCtl;
+    for (int i = 0; i <= 74; ++i) c[i] = 0;
+    for (int i = 0; i <= 16; ++i) c[i] = i;
+    c[17] = -1;
+    c[18] = 180;
+    c[19] = 11356;
+    for (int i = 0, p = 1; i < 8; ++i, p *= 16) c[20 + i] = p;
+    c[30] = 0x037F;
+    c[31] = 0x077F;
+    c[32] = 0x0B7F;
+    c[33] = 0x0F7F;
+    c[34] = 0x027F;
+    c[35] = 0x43FF;
+    c[36] = 0x3C01;
+    c[37] = 2147483647;
+    c[38] = -2147483647 - 1;
+    for (int i = 0, p = 1; i < 10; ++i, p *= 10) c[50 + i] = p;
+    c[70] = kMaxLabel;
+    c[71] = kMaxX;
+    c[72] = kMaxN;
+    c[73] = kMaxM;
+    c[74] = 24000;
+    storeExt(a_.ExtWk, cell::SlotE, eConstant());
+    a_.EngErr[cell::Code] = -1;
+    X_ = a_.TmpReg[cell::TX];
+}
+
+int32_t Engine::run() {
+    last_ = a_.EngCtl[cell::LastOff];
+    pos_ = a_.EngCtl[cell::Pos];
+    loadState();
+    const int32_t mode = a_.EngCtl[cell::Mode];
+    if (mode != 0) {
+        const int32_t r = enterMode(mode);
+        a_.EngCtl[cell::Mode] = 0;
+        if (r != kGo) return leave(r);
+    }
+    if (pos_ < first_ - 1) pos_ = first_ - 1;
+    if (pos_ > last_) pos_ = last_;
+    return loop();
+}
+
+int32_t Engine::enterMode(int32_t mode) {
+    const bool known = mode == 1 || mode == 2 || (mode >= 7 && mode <= 11);
+    if (!known) return kGo;
+    if (mode == 1) {
+        mulOp_ = addOp_ = sign_ = 0;
+        return kGo;
+    }
+    if (mode == 2) {
+        Y_ = X_;
+        X_ = a_.TmpReg[cell::TX];
+        return kGo;
+    }
+    first_ = std::max<int32_t>(a_.EngCtl[cell::FirstOff], 0);
+    if (mode == 10 || mode == 11) fullInit();
+    if (mode != 9) {
+        mulOp_ = addOp_ = sign_ = 0;
+        depth_ = 0;
+    }
+    if (mode == 10 || mode == 11) a_.CallStk[0] = 0;
+    if (mode == 7 || mode == 10) pos_ = first_ - 1;
+    return buildLabels();
+}
+
+int32_t Engine::leave(int32_t code) {
+    bool convert = code != 1 && code != 2;
+    if (!finite(X_)) {
+        // Never hand an infinite or undefined X to the main program.
+        if (code != kError) {
+            a_.EngErr[cell::Code] = 102;
+            a_.EngErr[cell::Where] = int32_t(std::clamp<int64_t>(pos_ + 1, 0, last_ + 1));
+            code = kError;
+        }
+        X_ = 0;
+        convert = false;
+    }
+    if (code == kError && a_.EngErr[cell::Code] == 102) convert = false;
+
+    a_.EngCtl[cell::Pos] = int32_t(pos_);
+    storeExt(a_.ExtWk, kSlotX, X_);
+    storeExt(a_.ExtWk, kSlotY, Y_);
+    storeExt(a_.ExtWk, kSlotS, S_);
+    a_.IntReg[cell::MulOp] = mulOp_;
+    a_.IntReg[cell::AddOp] = addOp_;
+    a_.IntReg[cell::Sign] = sign_;
+    a_.IntReg[cell::Depth] = depth_;
+    a_.IntReg[cell::Command] = cmd_;
+    a_.IntReg[cell::First] = int32_t(first_);
+    a_.IntReg[cell::Steps] = steps_;
+
+    int32_t flag = 0;
+    if (convert) {
+        // The 64-bit float range: too large leaves the cell as it was, too
+        // small stores 0 while the engine keeps its own value.
+        auto toDouble = [](ext v, double& out) -> int32_t {
+            const ext av = std::fabs(v);
+            if (av == 0) { out = 0; return 0; }
+            if (!(av <= LDBL_MAX)) return 9;
+            const double d = double(v);
+            if (std::isinf(d)) return 9;
+            if (av < 0x1p-1022L) { out = 0; return 8; }
+            out = d;
+            return 0;
+        };
+        flag = toDouble(X_, a_.TmpReg[cell::TX]);
+        toDouble(Y_, a_.TmpReg[cell::TY]);
+    }
+    a_.EngErr[cell::Range] = flag;
+    return code;
+}
+
+// ---------------------------------------------------------------- errors
+
+int Engine::fail(int code, int64_t off) {
+    off = std::clamp<int64_t>(off, -1, last_);
+    a_.EngErr[cell::Code] = code;
+    a_.EngErr[cell::Where] = int32_t(off + 1);
+    if (off >= first_ - 1) pos_ = off;
+    return kError;
+}
+
+// Errors that name the command, the current character and `following`
+// characters after the command.
+int Engine::failChars(int code, int64_t off, int following) {
+    a_.EngErr[cell::CmdChar] = at(cmdPos_);
+    a_.EngErr[cell::CurChar] = at(off);
+    for (int i = 0; i < following; ++i) a_.EngErr[cell::Next1 + i] = at(cmdPos_ + 1 + i);
+    return fail(code, off);
+}
+
+int Engine::failX() {
+    a_.EngErr[cell::Code] = 102;
+    a_.EngErr[cell::Where] = int32_t(std::clamp<int64_t>(pos_ + 1, 0, last_ + 1));
+    X_ = 0;
+    return kError;
+}
+
+// ---------------------------------------------------------------- labels
+
+int32_t Engine::buildLabels() {
+    std::memset(a_.LblPos, 0, sizeof(int32_t) * (kMaxLabel + 1));
+    for (int64_t p = first_; p <= last_; ++p) {
+        const uint8_t c = t_[p];
+        if (c == ';') {
+            while (p < last_ && t_[p + 1] != '\r') ++p;
+            continue;
+        }
+        if (c != ':') continue;
+        const uint8_t n = at(p + 1);
+        if (n == ':') break;
+        if (n != 'L') {
+            ++p;   // as in execution: ":" and the character after it
+            continue;
+        }
+        int64_t q = p + 1;
+        if (!isDigit(at(q + 1))) {
+            a_.EngErr[cell::CmdChar] = ':';
+            a_.EngErr[cell::CurChar] = at(q + 1);
+            return fail(70, q + 1);
+        }
+        const int64_t v = digits(q);
+        if (v > kMaxLabel) {
+            a_.EngErr[cell::CmdChar] = ':';
+            a_.EngErr[cell::CurChar] = at(q);
+            return fail(70, q);
+        }
+        a_.LblPos[v] = int32_t(q);
+        p = q;
+    }
+    return kGo;
+}
+
+// ---------------------------------------------------------------- helpers
+
+int64_t Engine::digits(int64_t& p) {
+    int64_t v = 0;
+    while (p < last_ && isDigit(t_[p + 1])) {
+        ++p;
+        v = std::min(v * 10 + (t_[p] - '0'), kSaturate);
+    }
+    return v;
+}
+
+void Engine::setIntX() {
+    if (X_ >= -2147483648.0L && X_ <= 2147483647.0L) a_.IntReg[cell::IntX] = int32_t(toInt64(X_));
+}
+
+int Engine::applyMul() {
+    if (mulOp_ == '*') {
+        X_ = Y_ * X_;
+    } else if (mulOp_ == '/') {
+        if (tiny(X_)) return fail(0, pos_);
+        X_ = Y_ / X_;
+    }
+    mulOp_ = 0;
+    return kGo;
+}
+
+void Engine::applyAdd() {
+    if (addOp_ == '+') X_ = S_ + X_;
+    else if (addOp_ == '-') X_ = S_ - X_;
+    addOp_ = 0;
+}
+
+// ---------------------------------------------------------------- step loop
+
+int32_t Engine::loop() {
+    for (;;) {
+        {
+            const ext ax = std::fabs(X_);
+            if (!(ax >= LDBL_MIN)) {
+                if (ax != ax) return leave(failX());
+                X_ = 0;
+            } else if (ax > LDBL_MAX) {
+                return leave(failX());
+            }
+        }
+        if (steps_ >= quota_) {
+            a_.TmpReg[cell::TSteps] += steps_;
+            steps_ = 0;
+            return leave(10);
+        }
+        ++steps_;
+        if (a_.EngCtl[cell::Halt] != 0) return leave(90);
+        uint8_t c;
+        for (;;) {
+            if (pos_ >= last_) {
+                --steps_;
+                return leave(99);
+            }
+            c = t_[++pos_];
+            if (c != ' ' && c != '\r' && c != '\n') break;
+        }
+        cmdPos_ = pos_;
+        cmd_ = c;
+
+        int r = kGo;
+        switch (c) {
+        case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9': {
+            lift();
+            sign_ = 0;
+            ext v = c - '0';
+            while (pos_ < last_ && isDigit(t_[pos_ + 1])) v = v * 10 + (t_[++pos_] - '0');
+            X_ = v;
+            setIntX();
+            break;
+        }
+        case '-':
+            if (pos_ < last_ && isDigit(t_[pos_ + 1])) {
+                lift();
+                sign_ = 1;
+                ext v = 0;
+                while (pos_ < last_ && isDigit(t_[pos_ + 1])) v = v * 10 + (t_[++pos_] - '0');
+                X_ = -v;
+                setIntX();
+                break;
+            }
+            [[fallthrough]];
+        case '+':
+            if ((r = applyMul()) != kGo) break;
+            applyAdd();
+            addOp_ = c;
+            S_ = X_;
+            break;
+        case '*': case '/':
+            if ((r = applyMul()) != kGo) break;
+            mulOp_ = c;
+            break;
+        case '=':
+            if ((r = applyMul()) != kGo) break;
+            applyAdd();
+            setIntX();
+            break;
+        case '(': case '[': r = openBracket(); break;
+        case ')': case ']': r = closeBracket(); break;
+        case 'N': case 'n': case 'M': case 'm': case 'X': case 'x': r = memory(c); break;
+        case ':': {
+            const uint8_t n = at(pos_ + 1);
+            if (n == 'L') {
+                ++pos_;
+                if (!isDigit(at(pos_ + 1))) {
+                    r = failChars(1, pos_ + 1, 0);
+                    break;
+                }
+                digits(pos_);
+            } else {
+                advance();
+            }
+            break;
+        }
+        case 'G': case 'C': r = jumpOrCall(c); break;
+        case 'R': {
+            int32_t d = clampCell(a_.CallStk[0] / 4, 0, kMaxCalls);
+            if (d < 1) {
+                a_.EngErr[cell::Origin] = int32_t(pos_ + 1);
+                r = fail(8, pos_);
+                break;
+            }
+            const int32_t back = a_.CallStk[d];
+            a_.CallStk[0] = (d - 1) * 4;
+            if (back < 1 || back > last_) {
+                a_.EngErr[cell::Origin] = int32_t(pos_ + 1);
+                r = fail(8, pos_);
+                break;
+            }
+            pos_ = back;
+            break;
+        }
+        case 'L': r = loopTest(); break;
+        case 'Z': case 'z': r = condition(c); break;
+        case ';': comment(); break;
+        case '.': r = fraction(); break;
+        case 'E': r = exponent(); break;
+        case 'h': r = hex(); break;
+        case 'b': r = binary(); break;
+        case 'p': lift(); X_ = 3.14159265358979323846264338327950288L; break;
+        case 'e': lift(); X_ = loadExt(a_.ExtWk, cell::SlotE); break;
+        case '|': case '~': case 'D': case 'd': case 'r': case 'I': case 'F':
+        case 's': case 'c': case 't': case 'a': case 'l': case '!': case 'B':
+        case 'A': case '^': case 'Q': case 'q': case '>':
+            r = function(c);
+            break;
+        case 'g': r = graph(); break;
+        case 'V': {
+            const uint8_t s = at(pos_ + 1);
+            if (s == '+' || s == '-' || s == '*' || s == '/' || s == 'Z' || s == 'C' || s == 'z' || s == 'c') {
+                ++pos_;
+                r = vlong(s);
+            } else {
+                r = giveBack();
+            }
+            break;
+        }
+        case 'u': r = patch(); break;
+        case 'U': r = data(); break;
+        case '$':
+            a_.EngCtl[cell::Char] = '$';
+            a_.EngCtl[cell::NextChar] = at(pos_ + 1);
+            advance();
+            r = 70;
+            break;
+        case '@':
+            a_.EngCtl[cell::Char] = '@';
+            a_.EngCtl[cell::NextChar] = at(pos_ + 1);
+            if (at(pos_ + 1) == 'D') {
+                a_.EngCtl[cell::Version] = 14022;
+                a_.EngCtl[cell::Version2] = 4242;
+            }
+            advance();
+            r = 9;
+            break;
+        case 'P':
+            a_.EngCtl[cell::Char] = 'P';
+            a_.EngCtl[cell::NextChar] = at(pos_ + 1);
+            advance();
+            r = 9;
+            break;
+        case 'J': case 'j': case 'T': case '#': case '%': case '&': r = giveBack(); break;
+        case '`': r = 6; break;
+        case '\'': r = 7; break;
+        case '"': r = 8; break;
+        case ',': r = 501; break;
+        case '_': break;
+        default:
+            --steps_;
+            a_.EngErr[cell::CmdChar] = c;
+            r = fail(1000, pos_);
+            break;
+        }
+        if (r != kGo) return leave(r);
+    }
+}
+
+int Engine::giveBack() {
+    a_.EngCtl[cell::Char] = cmd_;
+    return 9;
+}
+
+// ---------------------------------------------------------------- brackets
+
+int Engine::openBracket() {
+    if (depth_ >= kMaxBrackets) return fail(21, pos_);
+    ++depth_;
+    a_.IntReg[cell::BracketOps + depth_] = mulOp_ | (addOp_ << 8);
+    storeExt(a_.ExtWk, cell::SlotBracketX + depth_, X_);
+    storeExt(a_.ExtWk, cell::SlotBracketS + depth_, S_);
+    mulOp_ = addOp_ = 0;
+    return kGo;
+}
+
+int Engine::closeBracket() {
+    if (depth_ <= 0) return fail(22, pos_);
+    if (int r = applyMul(); r != kGo) return r;
+    applyAdd();
+    const int32_t ops = a_.IntReg[cell::BracketOps + depth_];
+    mulOp_ = validMul(ops & 0xFF);
+    addOp_ = validAdd((ops >> 8) & 0xFF);
+    Y_ = loadExt(a_.ExtWk, cell::SlotBracketX + depth_);
+    S_ = loadExt(a_.ExtWk, cell::SlotBracketS + depth_);
+    --depth_;
+    return kGo;
+}
+
+// ---------------------------------------------------------------- memories
+
+int Engine::checkIndex(uint8_t mem, int64_t k, int64_t off) {
+    switch (mem) {
+    case 'X': return (k < 0 || k > kMaxX) ? fail(73, off) : kGo;
+    case 'N': return (k < 0 || k > kMaxN) ? fail(72, off) : kGo;
+    default: return (k < 0 || k > kMaxM) ? fail(71, off) : kGo;
+    }
+}
+
+// A cell or label number: digits, or X, N or M and digits naming the cell
+// that holds it. `p` is on the character before the form and is left on its
+// last character. `mem` receives the indirection letter (0 when direct).
+int Engine::indexForm(int64_t& p, int errCode, int32_t& k, uint8_t& mem) {
+    const int following = errCode == 2 ? 1 : (errCode == 3 ? 2 : 3);
+    uint8_t c = at(p + 1);
+    mem = 0;
+    if (c == 'X' || c == 'N' || c == 'M') {
+        mem = c;
+        ++p;
+        c = at(p + 1);
+    }
+    if (!isDigit(c)) return failChars(errCode, p + 1, following);
+    const int64_t j = digits(p);
+    if (!mem) {
+        k = int32_t(std::min<int64_t>(j, 2147483647));
+        return kGo;
+    }
+    if (int r = checkIndex(mem, j, p); r != kGo) return r;
+    int64_t v;
+    if (mem == 'X') v = indexFrom(xmem(j));
+    else if (mem == 'N') v = indexFrom(a_.NMmry[j]);
+    else v = a_.MMmry[j];
+    k = int32_t(std::clamp<int64_t>(v, -1, 2147483647));
+    return kGo;
+}
+
+int Engine::memory(uint8_t c) {
+    const bool recall = c == 'N' || c == 'M' || c == 'X';
+    const uint8_t mem = recall ? c : uint8_t(c - 'a' + 'A');
+    int64_t p = pos_;
+    uint8_t mod = at(p + 1);
+    if (mod == 'I' || mod == 'D' || mod == 'i' || mod == 'd' || mod == 'C') ++p;
+    else mod = 0;
+    int32_t k = 0;
+    uint8_t ind;
+    if (int r = indexForm(p, mod ? 3 : 2, k, ind); r != kGo) return r;
+    if (int r = checkIndex(mem, k, p); r != kGo) return r;
+    pos_ = p;
+
+    if (recall) {
+        if (mod == 0) {
+            lift();
+            if (mem == 'N') X_ = a_.NMmry[k];
+            else if (mem == 'X') X_ = xmem(k);
+            else X_ = a_.IntReg[cell::IntX] = a_.MMmry[k];
+            return kGo;
+        }
+        // Upper case counts: I adds one, D subtracts one; i, d and C act as I.
+        const int step = mod == 'D' ? -1 : 1;
+        if (mem == 'N') a_.NMmry[k] = double(ext(a_.NMmry[k]) + step);
+        else if (mem == 'X') setXmem(k, xmem(k) + step);
+        else a_.MMmry[k] = int32_t(uint32_t(a_.MMmry[k]) + uint32_t(step));
+        return kGo;
+    }
+
+    const int32_t ix = a_.IntReg[cell::IntX];
+    if (mod == 'i' || mod == 'd') {
+        const bool add = mod == 'i';
+        if (mem == 'N') {
+            const ext v = ext(a_.NMmry[k]);
+            a_.NMmry[k] = double(add ? v + X_ : v - X_);
+        } else if (mem == 'X') {
+            setXmem(k, add ? xmem(k) + X_ : xmem(k) - X_);
+        } else {
+            const uint32_t m = uint32_t(a_.MMmry[k]);
+            a_.MMmry[k] = int32_t(add ? m + uint32_t(ix) : m - uint32_t(ix));
+        }
+        return kGo;
+    }
+    if (mod == 'C') {
+        lift();
+        if (mem == 'N') {
+            const ext old = a_.NMmry[k];
+            a_.NMmry[k] = double(X_);
+            X_ = old;
+        } else if (mem == 'X') {
+            const ext old = xmem(k);
+            setXmem(k, X_);
+            X_ = old;
+        } else {
+            const int32_t old = a_.MMmry[k];
+            a_.MMmry[k] = ix;
+            a_.IntReg[cell::IntX] = old;
+            X_ = old;
+        }
+        return kGo;
+    }
+    if (mem == 'N') a_.NMmry[k] = double(X_);
+    else if (mem == 'X') setXmem(k, X_);
+    else a_.MMmry[k] = ix;
+    return kGo;
+}
+
+// ---------------------------------------------------------------- flow
+
+int Engine::jumpOrCall(uint8_t c) {
+    int64_t p = pos_;
+    int32_t n = 0;
+    uint8_t ind;
+    if (int r = indexForm(p, 2, n, ind); r != kGo) return r;
+    pos_ = p;
+    if (n < 0 || n > kMaxLabel) return fail(c == 'G' ? 74 : 75, p);
+    if (c == 'C') {
+        const int32_t d = std::max(a_.CallStk[0] / 4, 0);
+        if (d >= kMaxCalls) return fail(9, p);
+        a_.CallStk[d + 1] = int32_t(p);
+        a_.CallStk[0] = (d + 1) * 4;
+    }
+    const int32_t to = a_.LblPos[n];
+    if (to <= 0 || to > last_) {
+        a_.EngErr[cell::Origin] = int32_t(p + 1);
+        a_.EngErr[cell::CmdChar] = c;
+        return fail(7, p);
+    }
+    pos_ = to;
+    return kGo;
+}
+
+// Skipping forward after a finished loop or a false condition: "_" goes
+// behind the next "_", "1".."9" pass over that many tens of characters.
+int Engine::skip(uint8_t how, int64_t off, int errCode) {
+    if (how == '_') {
+        for (int64_t q = off + 1; q <= last_; ++q) {
+            if (t_[q] == '_') {
+                pos_ = q;
+                return kGo;
+            }
+        }
+        return failChars(19, off, 3);
+    }
+    if (how >= '1' && how <= '9') {
+        pos_ = std::min<int64_t>(off + 10 * (how - '0'), last_);
+        return kGo;
+    }
+    return failChars(errCode, off, errCode == 3 ? 2 : (errCode == 4 ? 3 : 0));
+}
+
+int Engine::loopTest() {
+    int64_t p = pos_;
+    const uint8_t mem = at(p + 1);
+    if (mem != 'X' && mem != 'N' && mem != 'M') return failChars(1, p + 1, 0);
+    ++p;
+    int32_t k = 0;
+    uint8_t ind;
+    if (int r = indexForm(p, 2, k, ind); r != kGo) return r;
+    if (int r = checkIndex(mem, k, p); r != kGo) return r;
+
+    ext diff;
+    if (mem == 'X') diff = X_ - xmem(k);
+    else if (mem == 'N') diff = ext(double(X_)) - a_.NMmry[k];
+    else diff = X_ - a_.MMmry[k];
+    const int64_t stepAt = p + 1, exitAt = p + 2;
+    if (double(diff) == 0) return skip(at(exitAt), exitAt, 3);
+
+    const uint8_t s = at(stepAt);
+    if (mem == 'M') {
+        int32_t step;
+        if (s == 'I') step = 1;
+        else if (s == 'D') step = -1;
+        else if (s == '*') step = a_.MMmry[0];
+        else return failChars(4, stepAt, 3);
+        a_.MMmry[k] = int32_t(uint32_t(a_.MMmry[k]) + uint32_t(step));
+    } else {
+        ext step;
+        if (s == 'I') step = 1;
+        else if (s == 'D') step = -1;
+        else if (s == '*') step = mem == 'X' ? xmem(0) : ext(a_.NMmry[0]);
+        else return failChars(4, stepAt, 3);
+        if (mem == 'X') setXmem(k, xmem(k) + step);
+        else a_.NMmry[k] = double(a_.NMmry[k] + step);
+    }
+    pos_ = std::min<int64_t>(exitAt, last_);
+    return kGo;
+}
+
+int Engine::condition(uint8_t c) {
+    const bool z = c == 'z';
+    int64_t p = pos_;
+    ext diff;
+    if (!z) {
+        diff = -X_;
+    } else {
+        const uint8_t mem = at(p + 1);
+        if (mem != 'X' && mem != 'N' && mem != 'M') return failChars(1, p + 1, 0);
+        ++p;
+        int32_t k = 0;
+        uint8_t ind;
+        if (int r = indexForm(p, 2, k, ind); r != kGo) return r;
+        if (int r = checkIndex(mem, k, p); r != kGo) return r;
+        if (mem == 'X') diff = xmem(k) - X_;
+        else if (mem == 'N') diff = a_.NMmry[k] - ext(double(X_));
+        else diff = a_.MMmry[k] - X_;
+    }
+    const uint8_t rel = at(p + 1);
+    if (rel != '=' && rel != '<' && rel != '>') return failChars(z ? 3 : 1, p + 1, z ? 2 : 0);
+    ++p;
+    bool orEqual = false;
+    if (rel != '=' && at(p + 1) == '=') {
+        orEqual = true;
+        ++p;
+    }
+    const double d = double(diff);
+    bool holds;
+    if (rel == '=') holds = d == 0;
+    else if (rel == '<') holds = d < 0 || (orEqual && d == 0);
+    else holds = d > 0 || (orEqual && d == 0);
+    const int64_t skipAt = p + 1;
+    if (holds) {
+        pos_ = std::min<int64_t>(skipAt, last_);
+        return kGo;
+    }
+    return skip(at(skipAt), skipAt, z ? 4 : 1);
+}
+
+void Engine::comment() {
+    for (int64_t q = pos_ + 1; q <= last_; ++q) {
+        if (t_[q] == '\r') {
+            pos_ = (at(q + 1) == '\n') ? q + 1 : q;
+            return;
+        }
+    }
+    pos_ = last_;
+}
+
+// ---------------------------------------------------------------- literals
+
+int Engine::fraction() {
+    --steps_;   // "." is no step of its own
+    if (!isDigit(at(pos_ + 1))) return kGo;
+    ext f = 0;
+    int64_t k = 0;
+    while (pos_ < last_ && isDigit(t_[pos_ + 1])) {
+        f = f * 10 + (t_[++pos_] - '0');
+        k = std::min<int64_t>(k + 1, kSaturate);
+    }
+    if (k > 4932) return fail(100, pos_);
+    const ext v = f / pow10x(int(k));
+    X_ += sign_ ? -v : v;
+    return kGo;
+}
+
+int Engine::exponent() {
+    const uint8_t n = at(pos_ + 1);
+    if (n != '+' && n != '-' && !isDigit(n)) return 91;
+    --steps_;   // an exponent is no step of its own
+    int64_t p = pos_;
+    if (!isDigit(n)) {
+        ++p;
+        if (!isDigit(at(p + 1))) return failChars(1, p + 1, 0);
+    }
+    int64_t e = digits(p);
+    pos_ = p;
+    if (e > 4932) return fail(100, p);
+    if (n == '-') X_ /= pow10x(int(e));
+    else X_ *= pow10x(int(e));
+    setIntX();
+    return kGo;
+}
+
+int Engine::hex() {
+    const uint8_t n = at(pos_ + 1);
+    if (n >= '0' && n <= 'F') {
+        lift();
+        ext v = 0;
+        for (;;) {
+            const uint8_t d = at(pos_ + 1);
+            int dv;
+            if (isDigit(d)) dv = d - '0';
+            else if (d >= 'A' && d <= 'F') dv = d - 'A' + 10;
+            else break;
+            ++pos_;
+            v = v * 16 + dv;
+        }
+        X_ = v;
+        setIntX();
+        return kGo;
+    }
+    if (n == 's' || n == 'c' || n == 't' || n == 'a') return hyperbolic();
+    return failChars(1, pos_ + 1, 0);
+}
+
+int Engine::binary() {
+    lift();
+    ext v = 0;
+    while (pos_ < last_ && (t_[pos_ + 1] == '0' || t_[pos_ + 1] == '1')) v = v * 2 + (t_[++pos_] - '0');
+    X_ = v;
+    setIntX();
+    return kGo;
+}
+
+} // namespace kep

@@ -1,0 +1,40 @@
+#pragma once
+// Small x87 helpers. The engine runs with round-to-nearest and 64-bit
+// precision (set on entry), so these round half to even.
+#include "engine/engine.h"
+
+#include <cmath>
+
+namespace kep {
+
+// Rounds to an integer value in the current rounding mode.
+inline ext rintx(ext v) {
+    ext r;
+    asm("frndint" : "=t"(r) : "0"(v));
+    return r;
+}
+
+// Rounds to a 64-bit integer; only for |v| < 2^63.
+inline int64_t toInt64(ext v) {
+    int64_t r;
+    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+    return r;
+}
+
+inline bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Zero and denormals: the values the engine treats as exactly 0.
+inline bool tiny(ext v) { return !(std::fabs(v) >= LDBL_MIN); }
+
+inline bool finite(ext v) { return std::fabs(v) <= LDBL_MAX; }
+
+// A cell or label number from a memory value: nearest integer, or -1 when
+// the value lies outside any index range (NaN included).
+inline int64_t indexFrom(ext v) {
+    if (!(v > -1e12L && v < 1e12L)) return -1;
+    return toInt64(v);
+}
+
+inline constexpr int64_t kSaturate = 1000000000000LL;   // integer parses stop growing here
+
+} // namespace kep
