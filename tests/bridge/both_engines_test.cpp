@@ -1,0 +1,89 @@
+// The same programs under F11 and F12 print the same results wherever the
+// two are meant to agree; the real library through the real bridge.
+#include "support/runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace morva;
+using morva::test::Runner;
+
+namespace {
+
+QString kepPath() {
+    return QFileInfo(QStringLiteral(MORVA_BIN)).dir().absoluteFilePath(QStringLiteral("libkep.so"));
+}
+
+struct Both : Runner {
+    Both() { wb->en.kepPath = kepPath(); }
+    QStringList f12(const QString& program) {
+        printed.clear();
+        host.edit(program);
+        host.clearTfxChanged();
+        in.KepStDll_Click();
+        while (wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0) in.KepStDll_Click();
+        return printed;
+    }
+};
+
+} // namespace
+
+TEST(BothEngines, SameResults) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    const char* programs[] = {
+        "5",
+        "1+2*3=",
+        "(1+2)*3=",
+        "2r",
+        "10/4=",
+        "-0.5ac",
+        "-0.5acd",
+        "0x1 0n1 :L1 100 LX1I_ X1+N1= n1 G1 _ N1",
+        "3n5 N5*N5=",
+        "7m3 M3",
+        "2.5x7 X7",
+        "C1 5E :L1 4 R",
+        "1e",
+        "p",
+        "30sd",
+        "100la",
+        "1,2",
+    };
+    for (const char* p : programs) {
+        SCOPED_TRACE(p);
+        Both vb, dll;
+        const QStringList a = vb.run(QString::fromUtf8(p));
+        const QStringList b = dll.f12(QString::fromUtf8(p));
+        EXPECT_FALSE(vb.failed()) << vb.out();
+        EXPECT_FALSE(dll.failed()) << dll.out();
+        EXPECT_EQ(a, b) << "F11: " << vb.out() << "\nF12: " << dll.out();
+    }
+}
+
+TEST(BothEngines, InterpreterHaltResumesInTheInterpreterEngineHaltInTheEngine) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    Both r;
+    r.f12("4,5");
+    ASSERT_EQ(r.wb->HLTON, Halt::DllCode);
+    r.in.KepStVB_Click();   // F11 on an engine halt continues in the engine
+    EXPECT_EQ(r.out(), " 5");
+    EXPECT_EQ(r.lbl(Lbl3).rfind("PgEnd (DLL)", 0), 0u) << r.lbl(Lbl3);
+}
+
+TEST(BothEngines, EscHaltsAnEngineRunAndF12Resumes) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    Both r;
+    bool pressed = false;
+    r.host.onYield = [&] {
+        if (!pressed && r.wb->PgON == 1) { pressed = true; r.in.EscKeyDown(); }
+    };
+    r.printed.clear();
+    r.host.edit(QStringLiteral("0x1 0n1 :L1 300000 LX1I_ X1+N1= n1 G1 _ N1"));
+    r.in.KepStDll_Click();
+    ASSERT_EQ(r.wb->HLTON, Halt::DllFrmKey);
+    EXPECT_TRUE(r.printed.isEmpty());
+    r.host.onYield = nullptr;
+    r.in.KepStDll_Click();
+    EXPECT_EQ(r.out(), " 45000150000");
+}
