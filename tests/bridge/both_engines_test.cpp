@@ -17,12 +17,13 @@ QString kepPath() {
 
 struct Both : Runner {
     Both() { wb->en.kepPath = kepPath(); }
-    QStringList f12(const QString& program) {
+    QStringList f12(const QString& program, bool resumeHalts = true) {
         printed.clear();
         host.edit(program);
         host.clearTfxChanged();
         in.KepStDll_Click();
-        while (wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0) in.KepStDll_Click();
+        while (resumeHalts && wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0)
+            in.KepStDll_Click();
         return printed;
     }
 };
@@ -64,7 +65,7 @@ TEST(BothEngines, SameResults) {
 TEST(BothEngines, InterpreterHaltResumesInTheInterpreterEngineHaltInTheEngine) {
     if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
     Both r;
-    r.f12("4,5");
+    r.f12(QStringLiteral("4,5"), false);
     ASSERT_EQ(r.wb->HLTON, Halt::DllCode);
     r.in.KepStVB_Click();   // F11 on an engine halt continues in the engine
     EXPECT_EQ(r.out(), " 5");
