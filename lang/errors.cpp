@@ -2,6 +2,7 @@
 #include "lang/interp.h"
 #include "lang/numtext.h"
 #include "graphics/color.h"
+#include "text/textmem.h"
 
 #include <cmath>
 
@@ -147,8 +148,7 @@ void Interp::ErrRpt() {
     clearLbl(Lbl3);
     w.ErrText.clear();
 
-    w.TxtM[0] = w.ErrReport;
-    w.TxtMName[0] = QStringLiteral("M0Er.TXT");
+    setTextMemory(w, 0, w.ErrReport, QStringLiteral("M0Er.TXT"));
     h.yield();
     h.hideDataBox();
     w.pic.setPrintScale();
@@ -192,8 +192,7 @@ void Interp::ErrRpt() {
 
 void Interp::ShortErr(const QString& message) {
     h.setPointer(Pointer::Default);
-    w.TxtM[0] = message;
-    w.TxtMName[0] = QStringLiteral("M0Er.TXT");
+    setTextMemory(w, 0, message, QStringLiteral("M0Er.TXT"));
     h.yield();
     h.hideDataBox();
     w.pic.setPrintScale();

@@ -1,10 +1,13 @@
 #pragma once
-// The host without a window: tests and batch mode. The program text box is a
-// string with a caret; yield() runs an optional hook so tests can press keys
-// "during" a run.
+// The host without a window: tests and batch mode. The text boxes are
+// strings with a caret; yield() runs an optional hook so tests can press keys
+// "during" a run. Dialogs answer from queues a test fills (empty queue:
+// Cancel); outside programs are recorded, not started.
 #include "lang/host.h"
 
+#include <deque>
 #include <functional>
+#include <vector>
 
 namespace morva {
 
@@ -17,19 +20,58 @@ public:
     void setCaret(int pos) override;
     bool tfxChanged() const override { return changed_; }
     void clearTfxChanged() override { changed_ = false; }
+    void setTfxChanged() override { changed_ = true; }
+
+    bool dataBoxVisible() const override { return dataVisible_; }
+    void setDataBoxVisible(bool v) override { dataVisible_ = v; }
+
+    void showInput(const QString& t, bool, bool) override { input_ = t; inputVisible_ = true; }
+    void hideInput() override { inputVisible_ = false; }
+    QString inputText() const override { return input_; }
+    bool inputVisible() const override { return inputVisible_; }
+    void setInputText(const QString& t) { input_ = t; }
+
+    void setTextLook(const TextLook& l) override { look = l; }
+
+    std::optional<QString> openFileDialog(const FileDialogRequest& r) override;
+    std::optional<QString> saveFileDialog(const FileDialogRequest& r) override;
+    std::optional<TextLook> fontDialog(const TextLook&) override;
+    std::optional<uint32_t> colorDialog(uint32_t) override;
+    bool askOkCancel(const QString& text) override;
+    void messageBox(const QString& text) override { messages.push_back(text); }
+    bool startProgram(const QString& program, const QStringList& args, WindowMode mode,
+                      QString* why) override;
+
     bool setClipboardText(const QString& t) override { clip_ = t; return true; }
     QString clipboardText() const override { return clip_; }
     void yield() override { if (onYield) onYield(); }
+
+    void minimizeWindow() override { minimized_ = true; }
+    bool minimized() const override { return minimized_; }
+    void applyLayout(int n) override { layouts.push_back(n); minimized_ = n == 1; }
 
     // A user edit of the text box (sets the changed flag).
     void edit(const QString& t) { setTfxText(t); changed_ = true; }
 
     std::function<void()> onYield;
 
+    // Scripted answers and what the core asked for.
+    std::deque<std::optional<QString>> fileAnswers;   // open and save dialogs
+    std::deque<bool> okAnswers;                       // askOkCancel (empty: Cancel)
+    std::deque<std::optional<TextLook>> fontAnswers;
+    std::deque<std::optional<uint32_t>> colorAnswers;
+    std::vector<FileDialogRequest> dialogs;
+    std::vector<QString> questions, messages;
+    struct Started { QString program; QStringList args; WindowMode mode; };
+    std::vector<Started> started;
+    std::vector<int> layouts;
+    TextLook look;
+
 private:
-    QString text_, clip_;
+    std::optional<QString> answer(const FileDialogRequest& r);
+    QString text_, clip_, input_;
     int caret_ = 0;
-    bool changed_ = false;
+    bool changed_ = false, dataVisible_ = false, inputVisible_ = false, minimized_ = false;
 };
 
 } // namespace morva

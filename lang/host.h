@@ -2,44 +2,105 @@
 // The shell between the calculation core and the platform.
 //
 // The interpreter, the engine bridge and the file logic reach the screen only
-// through this interface. The window (app/QtHost) implements it with widgets;
+// through this interface. The window (app/FMain) implements it with widgets;
 // HeadlessHost serves tests and batch mode. Each method states what the core
 // expects; none of them may start a run or re-enter the interpreter, except
 // yield(), which processes pending user events (and so may set halt or stop
 // requests that the run loop checks afterwards).
+//
+// Texts crossing this interface use CR LF line ends and positions count a
+// line break as two characters, whatever the widgets store.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace morva {
 
 enum LabelId : int {
     Lbl1, Lbl2, Lbl3, Lbl4, Lbl5, Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12,
-    LPgMssg, LabelCount
+    LPgMssg, LCrMv, LSrRrArLmt, LabelCount
 };
 const char* labelName(LabelId id);
 
 enum class Pointer { Default, Hourglass, ArrowHourglass };
 
+// A file dialog request. `filter` is in the program's own form
+// ("All( *.* )|*.*|TXT, INI, CSV|*.Txt;*.Ini;*.Csv|").
+struct FileDialogRequest {
+    QString folder;            // where it opens
+    QString name;              // the proposed file name
+    QString filter;
+    bool overwritePrompt = false;   // save dialogs: ask before replacing a file
+};
+
+// Font, text colour and background shared by TFX and the data box.
+struct TextLook {
+    QString family;
+    double size = 12;
+    int styles = 0;            // 1000 bold + 100 italic + 10 underline + 1 strikeout
+    uint32_t color = 0, back = 0xFFFFFF;   // 0x00BBGGRR
+};
+
+// How an outside program's window starts: the digit of the "n#" suffix.
+enum class WindowMode { Normal, Minimized, Maximized };
+
 class Host {
 public:
     virtual ~Host() = default;
 
-    // Status labels: the core keeps their texts and colours in the state and
-    // tells the host after each change.
+    // --- status labels: the core keeps texts and colours in the state and
+    //     tells the host after each change.
     virtual void labelChanged(LabelId id) = 0;
     // The picture box image changed (repaint when convenient).
     virtual void pictureChanged() {}
 
-    // Program text box TFX. Texts use CR LF and positions count it as two
-    // characters, whatever the widget stores.
+    // --- program text box TFX: holds one page of the whole text.
     virtual QString tfxText() const = 0;
     virtual void setTfxText(const QString& crlfText) = 0;
-    virtual int caret() const = 0;             // 0-based
+    virtual int caret() const = 0;             // 0-based, in the box
     virtual void setCaret(int pos) = 0;
-    virtual bool tfxChanged() const = 0;       // edited since last cleared
+    virtual bool tfxChanged() const = 0;       // TFXChng: edited since last cleared
     virtual void clearTfxChanged() = 0;
+    virtual void setTfxChanged() {}
     virtual bool tfxVisible() const { return true; }
     virtual void focusTfx() {}
+
+    // --- data text box BxTxD: shows RecordState::DtTxBox, the first part of
+    //     the whole data text; the window writes the user's edits back there.
+    //     The core says when it changed the text.
+    virtual void dataBoxChanged() {}
+    virtual bool dataBoxVisible() const { return false; }
+    virtual void setDataBoxVisible(bool) {}
+    void hideDataBox() { setDataBoxVisible(false); }
+    virtual void focusDataBox() {}
+
+    // --- entry box TInput: one line; the window calls the core's entry
+    //     handler on Enter and closes it on Esc.
+    virtual void showInput(const QString& text, bool selectAll, bool focus) {}
+    virtual void hideInput() {}
+    virtual QString inputText() const { return QString(); }
+    virtual bool inputVisible() const { return false; }
+
+    // Font and colours of both text boxes.
+    virtual void setTextLook(const TextLook&) {}
+
+    // --- dialogs: std::nullopt is Cancel.
+    virtual std::optional<QString> openFileDialog(const FileDialogRequest&) { return std::nullopt; }
+    virtual std::optional<QString> saveFileDialog(const FileDialogRequest&) { return std::nullopt; }
+    virtual std::optional<TextLook> fontDialog(const TextLook&) { return std::nullopt; }
+    virtual std::optional<uint32_t> colorDialog(uint32_t initialBgr) { return std::nullopt; }
+    // A question with OK and Cancel; true for OK.
+    virtual bool askOkCancel(const QString& text) { return false; }
+    virtual void messageBox(const QString& text) {}
+
+    // --- outside programs: started with an argument list, never a shell.
+    //     False with a reason when it could not be started.
+    virtual bool startProgram(const QString& program, const QStringList& args,
+                              WindowMode mode, QString* why) {
+        if (why) *why = QStringLiteral("no desktop");
+        return false;
+    }
 
     // Clipboard text; false when the clipboard refused it.
     virtual bool setClipboardText(const QString& text) = 0;
@@ -48,10 +109,15 @@ public:
     // Process pending user events (keys, menus, timers).
     virtual void yield() = 0;
 
+    // --- the window
     virtual void setPointer(Pointer) {}
     virtual bool minimized() const { return false; }
     virtual void showMainWindow() {}
-    virtual void hideDataBox() {}
+    virtual void minimizeWindow() {}
+    // Lay the window out as layout n (0..5); the layouts' detail joins later.
+    virtual void applyLayout(int n) {}
+    // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
+    virtual void recentFilesChanged() {}
 };
 
 } // namespace morva

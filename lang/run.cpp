@@ -3,6 +3,7 @@
 #include "lang/interp.h"
 #include "lang/numtext.h"
 #include "text/cp932.h"
+#include "text/pages.h"
 
 #include <chrono>
 #include <cmath>
@@ -53,30 +54,10 @@ void Interp::setLblColor(LabelId id, uint32_t bgr) {
     h.labelChanged(id);
 }
 
-void Interp::gatherText() {
-    w.TFXAll = h.tfxText();
-}
-
-void Interp::showCursorPos() {
-    const QString t = h.tfxText();
-    const int caret = std::clamp(h.caret(), 0, int(t.size()));
-    int line = 1;
-    int lineStart = 0;
-    for (int i = 0; i < caret; ++i) {
-        if (t[i] == QChar('\n')) { ++line; lineStart = i + 1; }
-    }
-    // The column counts code-page bytes from the line start.
-    const int col = int(cp932::encode(t.mid(lineStart, caret - lineStart)).bytes.size()) + 1;
-    QString s = QString::number(caret) + QStringLiteral("[字]  ") + QString::number(line) +
-                QStringLiteral("[行]  ") + QString::number(col) + QStringLiteral("[列]  1/1[P]");
-    if (h.tfxChanged()) s += QStringLiteral("  変更あり");
-    setLbl(Lbl1, s);
-}
-
-void Interp::moveCaret(int pos) {
-    h.setCaret(std::max(pos, 0));
-    showCursorPos();
-}
+// The text box shows one page of the whole text; these see the whole text.
+void Interp::gatherText() { pages::gather(*this); }
+void Interp::showCursorPos() { pages::showCursorPos(*this); }
+void Interp::moveCaret(int pos) { pages::moveCaret(*this, pos); }
 
 // ---------------------------------------------------------------- menus
 
@@ -158,7 +139,7 @@ void Interp::KepStVBTr() {
             PgCapture();
             if (w.ErrStop || w.PgText.isEmpty()) return;
             RunStartMarks();
-            if (w.set.PgStP == 1) w.PgPt = h.caret() + 1;
+            if (w.set.PgStP == 1) w.PgPt = pages::wholeCaret(*this) + 1;
             if (w.PgStCntrl >= 0) {
                 w.PgPt = w.LblPt[size_t(std::clamp(w.PgStCntrl, 0, 10000))];
                 w.PgStCntrl = -2;
@@ -249,7 +230,7 @@ void Interp::PgCapture() {
     w.ExtWk.fill(0);
     if (w.DLLSt == 1) DllTxtRc();
     h.clearTfxChanged();
-    w.StartPt = h.caret();
+    w.StartPt = pages::wholeCaret(*this);
 }
 
 void Interp::RunStartMarks() {
@@ -520,9 +501,9 @@ void Interp::RunEnd() {
 
         int endPos = w.EEnd == 1 ? w.EndPt - 1 : w.EndPt;
         if (endPos < 0) endPos = 0;
-        if (w.set.EndCr == 1) h.setCaret(w.StartPt);
-        else if (w.set.EndCr == 2) h.setCaret(endPos);
-        showCursorPos();
+        if (w.set.EndCr == 1) moveCaret(w.StartPt);
+        else if (w.set.EndCr == 2) moveCaret(endPos);
+        else showCursorPos();
 
         w.DLLSt = -1;
         w.PgSt = 0;

@@ -5,7 +5,9 @@
 // and the settings. Tool windows and the interpreter work on one instance.
 #include "graphics/picturebox.h"
 #include "lang/host.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
+#include "text/textstate.h"
 #include "engine_bridge/state_engine.h"
 #include "lang/state_arith.h"
 #include "lang/state_flow.h"
@@ -104,8 +106,10 @@ struct Workbench {
     int64_t THltSt = 0;
     double DfTmHlt = 0;
 
-    // --- text memories (the minimal store the error report needs) ---
+    // --- text memories TxtM0..3 and their names; change them through
+    //     text/textmem.h (TextState has the boxes' page model) ---
     std::array<QString, 4> TxtM, TxtMName;
+    TextState tx;
     QString KepDt;           // recorded calculation data
     bool KepDtAutoSave = false;
 
@@ -119,7 +123,10 @@ struct Workbench {
     FlowState fl;    // memories, labels and flow
     RecordState rc;  // memory J, text arguments, data box, control commands
 
-    Settings set;
+    Settings set;    // live values
+    Settings setI;   // initial values, as KEP.INI gave them
+    AppPaths paths;
+    QString OSVr;    // "OSVr major.minor_platform" for the version display
     PictureBox pic;
 };
 

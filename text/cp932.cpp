@@ -30,6 +30,7 @@ Decoded decode(const QByteArray& bytes) {
         size_t n = iconv(cv.cd, &in, &inLeft, &op, &outLeft);
         if (n == size_t(-1)) {
             r.ok = false;
+            r.truncated = errno == EINVAL;
             r.badOffset = bytes.size() - qsizetype(inLeft);
             break;
         }
@@ -58,6 +59,20 @@ Encoded encode(const QString& text) {
         }
     }
     r.bytes = QByteArray(out.data(), qsizetype(op - out.data()));
+    return r;
+}
+
+Encoded encodeExact(const QString& text) {
+    Encoded r = encode(text);
+    if (!r.ok) return r;
+    const QString back = decode(r.bytes).text;
+    if (back == text) return r;
+    // Look-alike mappings replace one BMP character by one, so the first
+    // difference is the character that would change.
+    qsizetype i = 0;
+    while (i < text.size() && i < back.size() && text[i] == back[i]) ++i;
+    r.ok = false;
+    r.badIndex = i;
     return r;
 }
 

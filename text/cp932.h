@@ -11,6 +11,7 @@ struct Decoded {
     QString text;
     bool ok = true;          // false: bytes that are no CP932 text
     qsizetype badOffset = -1;
+    bool truncated = false;  // the bytes end inside a double-byte character
 };
 Decoded decode(const QByteArray& bytes);
 
@@ -20,6 +21,10 @@ struct Encoded {
     qsizetype badIndex = -1; // index of the first such character in the text
 };
 Encoded encode(const QString& text);
+// As encode(), but also refuses characters the code page would only write as
+// a look-alike (U+301C WAVE DASH as 0x8160, which reads back as U+FF5E; the
+// yen sign as 0x5C): what is saved always reads back as the same text.
+Encoded encodeExact(const QString& text);
 
 // The code of one character in CP932, as the language shows it (one or two
 // bytes read as a number); '?' (0x3F) when the code page has no such character.

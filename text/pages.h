@@ -1,0 +1,36 @@
+#pragma once
+// The paged view of the whole program text in TFX and the cut view of the
+// data box. The boxes never hold more than a page; all whole-text work is on
+// the strings. Positions are 0-based caret indices in CR LF text.
+#include <QString>
+
+namespace morva {
+class Interp;
+
+namespace pages {
+
+// TFXAll = TFXBefore + box text + TFXAfter.
+void gather(Interp& in);
+// Shows page 1 of TFXAll (after a new text was put there).
+void firstPage(Interp& in);
+// Shows page p (limited to 1..page count), gathering the box first if asked.
+void cutPage(Interp& in, int p, bool gatherFirst);
+// The whole text replaced by `text`; the current page number is shown again.
+void setWhole(Interp& in, const QString& text);
+// Empties TFX and its page model.
+void clear(Interp& in);
+
+// Caret as a position in the whole text, and the start of the shown page.
+int pageStart(const Interp& in);
+int wholeCaret(const Interp& in);
+// Puts the caret before whole-text position `pos`, showing its page first.
+void moveCaret(Interp& in, int pos);
+// The cursor position line of Lbl1.
+void showCursorPos(Interp& in);
+
+// Data box: the whole data text, and its cut view after DtTxAll changed.
+QString dataWhole(const Interp& in);
+void cutData(Interp& in);
+
+} // namespace pages
+} // namespace morva
