@@ -73,6 +73,8 @@ std::vector<KeyStroke> parseKeys(const QString& s, QString* why) {
     auto push = [&](KeyStroke k, int times = 1) {
         k.mods |= pending | group;
         pending = {};
+        // Shift types the capital, as it does on a keyboard.
+        if ((k.mods & Qt::ShiftModifier) && k.text.size() == 1 && k.text[0].isLetter()) k.text = k.text.toUpper();
         for (int i = 0; i < times; ++i) out.push_back(k);
     };
     for (qsizetype i = 0; i < s.size(); ++i) {

@@ -435,7 +435,7 @@ TEST(Control, KeyText) {
     const Case cases[] = {
         {"a~", {a, enter}},
         {"{ENTER}", {enter}},
-        {"+a", {{Qt::Key_A, Qt::ShiftModifier, QStringLiteral("a")}}},
+        {"+a", {{Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A")}}},
         {"^(aa)", {{Qt::Key_A, Qt::ControlModifier, QStringLiteral("a")},
                    {Qt::Key_A, Qt::ControlModifier, QStringLiteral("a")}}},
         {"{a 3}", {a, a, a}},
