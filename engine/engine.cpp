@@ -219,7 +219,8 @@ int64_t Engine::digits(int64_t& p) {
     int64_t v = 0;
     while (p < last_ && isDigit(t_[p + 1])) {
         ++p;
-        v = std::min(v * 10 + (t_[p] - '0'), kSaturate);
+        const int d = t_[p] - '0';
+        v = v > (INT64_MAX - d) / 10 ? INT64_MAX : v * 10 + d;   // saturates
     }
     return v;
 }
@@ -692,7 +693,7 @@ int Engine::fraction() {
         k = std::min<int64_t>(k + 1, kSaturate);
     }
     if (k > 4932) return fail(100, pos_);
-    const ext v = f / pow10x(int(k));
+    const ext v = scale10(f, -int(k));
     X_ += sign_ ? -v : v;
     return kGo;
 }
@@ -709,8 +710,7 @@ int Engine::exponent() {
     int64_t e = digits(p);
     pos_ = p;
     if (e > 4932) return fail(100, p);
-    if (n == '-') X_ /= pow10x(int(e));
-    else X_ *= pow10x(int(e));
+    X_ = scale10(X_, n == '-' ? -int(e) : int(e));
     setIntX();
     return kGo;
 }

@@ -68,7 +68,8 @@ inline void storeExt(void* base, int64_t slot, ext v) {
     std::memcpy(static_cast<unsigned char*>(base) + 10 * slot, &v, 10);
 }
 
-// 10^k, |k| up to about 4950 (beyond the range it becomes inf or 0).
+// x * 10^k and 10^k, correctly rounded (beyond the range: inf or 0).
+ext scale10(ext x, int k);
 ext pow10x(int k);
 // floor(log10 |v|) for finite v != 0, corrected against the powers of ten.
 int decimalExponent(ext v);

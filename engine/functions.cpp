@@ -11,39 +11,7 @@ namespace {
 
 constexpr ext kPi = 3.14159265358979323846264338327950288L;
 
-// 10^0..10^27 are exact in the extended format.
-constexpr ext kExact[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-                            1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-                            1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
-// 10^(2^i), each correctly rounded by the compiler.
-constexpr ext kSquares[13] = {1e1L,   1e2L,   1e4L,    1e8L,    1e16L,   1e32L,  1e64L,
-                              1e128L, 1e256L, 1e512L, 1e1024L, 1e2048L, 1e4096L};
-
 } // namespace
-
-ext pow10x(int k) {
-    unsigned n = k < 0 ? 0u - unsigned(k) : unsigned(k);
-    ext r;
-    if (n <= 27) {
-        r = kExact[n];
-    } else {
-        r = 1;
-        for (int i = 0; i < 13 && n; ++i, n >>= 1)
-            if (n & 1) r *= kSquares[i];
-        if (n) r = HUGE_VALL;
-    }
-    return k < 0 ? 1 / r : r;
-}
-
-int decimalExponent(ext v) {
-    const ext a = std::fabs(v);
-    int e = int(std::floor(std::log10(a)));
-    if (e > -4900 && e < 4900) {
-        if (a < pow10x(e)) --e;
-        else if (a >= pow10x(e + 1)) ++e;
-    }
-    return e;
-}
 
 int Engine::function(uint8_t c) {
     switch (c) {
@@ -220,9 +188,9 @@ int Engine::roundDigits(bool halfEven) {
     const int n = k <= '9' ? k - '0' : std::min(k - 55, 18);
     const int s = decimalExponent(X_) - n + 1;
     if (s > 4932 || s < -4932) return fail(100, pos_);
-    ext m = s >= 0 ? X_ / pow10x(s) : X_ * pow10x(-s);
+    ext m = scale10(X_, -s);
     m = halfEven ? rintx(m) : std::round(m);
-    X_ = s >= 0 ? m * pow10x(s) : m / pow10x(-s);
+    X_ = scale10(m, s);
     return kGo;
 }
 
@@ -247,7 +215,7 @@ int Engine::split() {
         R[cell::SplitC] = std::max(e, 0);
     } else {
         // Mantissa in [1, 10) scaled to 18 digits: two exact parts of nine.
-        const ext m = X_ == 0 ? 0 : (e >= 0 ? X_ / pow10x(e) : X_ * pow10x(-e));
+        const ext m = scale10(X_, -e);
         const int64_t v = toInt64(m * 1e17L);
         int64_t hi = v / 1000000000, lo = v % 1000000000;
         if (hi >= 1000000000 || hi <= -1000000000) {
