@@ -5,6 +5,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace morva {
 
 QString mapFontFamily(const QString& name) {
@@ -14,8 +17,11 @@ QString mapFontFamily(const QString& name) {
                         name.contains(QStringLiteral("Gothic"), Qt::CaseInsensitive);
     const bool mincho = name.contains(QStringLiteral("明朝")) ||
                         name.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive);
-    if (gothic) return QStringLiteral("IPAGothic");
-    if (mincho) return QStringLiteral("IPAMincho");
+    // "ＭＳ Ｐ明朝", "MS PGothic": the proportional faces.
+    const bool prop = name.contains(QStringLiteral("Ｐ")) ||
+                      name.contains(QStringLiteral(" P"), Qt::CaseSensitive);
+    if (gothic) return prop ? QStringLiteral("IPAPGothic") : QStringLiteral("IPAGothic");
+    if (mincho) return prop ? QStringLiteral("IPAPMincho") : QStringLiteral("IPAMincho");
     return name;
 }
 
@@ -44,31 +50,129 @@ void PictureBox::setBackColor(uint32_t bgr) {
     clear();
 }
 
-void PictureBox::setFont(const QString& family, int pointSize) {
+void PictureBox::setFont(const QString& family, double pointSize) {
     font_ = QFont(mapFontFamily(family));
-    font_.setPointSize(pointSize > 0 ? pointSize : 12);
+    font_.setPointSizeF(pointSize > 0 ? pointSize : 12);
 }
 
 QPointF PictureBox::toPx(double x, double y) const {
+    if (sw_ == 0 || sh_ == 0) return QPointF(0, 0);
     return QPointF((x - sl_) * img_.width() / sw_, (y - st_) * img_.height() / sh_);
 }
 
-double PictureBox::textHeight(const QString&) const {
-    QFontMetricsF fm(font_, &img_);
-    return fm.height() * sh_ / img_.height();
+QPoint PictureBox::pixelOf(double x, double y) const {
+    const QPointF p = toPx(x, y);
+    // Far outside points stay far outside without overflowing an int.
+    auto clampPx = [](double v) { return int(std::floor(std::clamp(v, -1e8, 1e8))); };
+    return QPoint(clampPx(p.x()), clampPx(p.y()));
 }
 
-void PictureBox::print(const QString& text) {
+QPointF PictureBox::userOf(QPointF px) const {
+    const double w = img_.width() > 0 ? img_.width() : 1, h = img_.height() > 0 ? img_.height() : 1;
+    return QPointF(sl_ + px.x() * sw_ / w, st_ + px.y() * sh_ / h);
+}
+
+QPen PictureBox::pen(uint32_t bgr) const {
+    QPen p(toQColor(bgr));
+    p.setWidth(std::max(drawWidth, 1));
+    p.setCapStyle(drawWidth > 1 ? Qt::RoundCap : Qt::SquareCap);
+    return p;
+}
+
+void PictureBox::pset(double x, double y, uint32_t bgr) {
+    const QPoint at = pixelOf(x, y);
+    currentX = x;
+    currentY = y;
+    if (drawWidth <= 1) {
+        if (img_.rect().contains(at)) img_.setPixel(at, toQColor(bgr).rgb());
+    } else if (!img_.isNull()) {
+        QPainter p(&img_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(toQColor(bgr));
+        const double r = drawWidth / 2.0;
+        p.drawEllipse(QPointF(at.x() + 0.5, at.y() + 0.5), r, r);
+    }
+    if (onChanged) onChanged();
+}
+
+void PictureBox::line(double x1, double y1, double x2, double y2, uint32_t bgr) {
+    if (img_.isNull()) return;   // a box without pixels
+    QPainter p(&img_);
+    p.setPen(pen(bgr));
+    p.drawLine(pixelOf(x1, y1), pixelOf(x2, y2));
+    p.end();
+    currentX = x2;
+    currentY = y2;
+    if (onChanged) onChanged();
+}
+
+void PictureBox::circle(double x, double y, double r, uint32_t bgr) {
+    if (img_.isNull()) return;   // a box without pixels
+    QPainter p(&img_);
+    p.setPen(pen(bgr));
+    p.setBrush(Qt::NoBrush);
+    const QPoint c = pixelOf(x, y);
+    // The radius is measured along the horizontal axis of the scale.
+    const double rpx = sw_ != 0 ? std::fabs(r * img_.width() / sw_) : 0;
+    p.drawEllipse(QPointF(c), rpx, rpx);
+    p.end();
+    currentX = x;
+    currentY = y;
+    if (onChanged) onChanged();
+}
+
+void PictureBox::printInline(const QString& text) {
+    if (img_.isNull()) return;
     QPainter p(&img_);
     p.setFont(font_);
     p.setPen(toQColor(foreColor));
     QFontMetricsF fm(font_, &img_);
-    const double lineH = fm.height() * sh_ / img_.height();
+    const QPointF at = toPx(currentX, currentY);
+    p.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
+    p.end();
+    if (img_.width() > 0) currentX += fm.horizontalAdvance(text) * sw_ / img_.width();
+    if (onChanged) onChanged();
+}
+
+void PictureBox::setPicture(const QImage& picture) {
+    picture_ = picture.convertToFormat(QImage::Format_RGB32);
+    clear();
+}
+
+void PictureBox::removePicture() {
+    picture_ = QImage();
+    clear();
+}
+
+void PictureBox::paintImage(const QRect& target, const QImage& src, const QRect& source) {
+    if (img_.isNull()) return;   // a box without pixels
+    QPainter p(&img_);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(target, src, source);
+    p.end();
+    if (onChanged) onChanged();
+}
+
+double PictureBox::textHeight(const QString&) const {
+    QFontMetricsF fm(font_, &img_);
+    return img_.height() > 0 ? fm.height() * sh_ / img_.height() : 0;
+}
+
+void PictureBox::print(const QString& text) {
+    // A box without pixels still echoes its lines.
+    QPainter p;
+    if (!img_.isNull()) {
+        p.begin(&img_);
+        p.setFont(font_);
+        p.setPen(toQColor(foreColor));
+    }
+    QFontMetricsF fm(font_, &img_);
+    const double lineH = img_.height() > 0 ? fm.height() * sh_ / img_.height() : 0;
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) currentX = sl_;
         const QString& line = lines[i];
-        if (!line.isEmpty()) {
+        if (!line.isEmpty() && p.isActive()) {
             QPointF at = toPx(currentX, currentY);
             p.drawText(QPointF(at.x(), at.y() + fm.ascent()), line);
         }
@@ -78,12 +182,16 @@ void PictureBox::print(const QString& text) {
         currentY += lineH;
     }
     currentX = sl_;
-    p.end();
+    if (p.isActive()) p.end();
     if (onChanged) onChanged();
 }
 
 void PictureBox::clear() {
     img_.fill(toQColor(back_));
+    if (!picture_.isNull()) {
+        QPainter p(&img_);
+        p.drawImage(0, 0, picture_);
+    }
     currentX = sl_;
     currentY = st_;
     if (onChanged) onChanged();

@@ -4,6 +4,7 @@
 // and tests draw exactly what the window shows.
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -22,14 +23,23 @@ public:
     // User scale: the box spans [left, left+width) × [top, top+height).
     void setScale(double left, double top, double width, double height);
     void setPrintScale() { setScale(0, 0, 4000, 2000); }
+    double scaleLeft() const { return sl_; }
+    double scaleTop() const { return st_; }
     double scaleWidth() const { return sw_; }
     double scaleHeight() const { return sh_; }
+    bool printScale() const { return sl_ == 0 && st_ == 0 && sw_ == 4000 && sh_ == 2000; }
+
+    // The pixel holding a user point, and the user point of a pixel position
+    // (the pointer of the window).
+    QPoint pixelOf(double x, double y) const;
+    QPointF userOf(QPointF px) const;
 
     double currentX = 0, currentY = 0;
     uint32_t foreColor = 0xFF0000;   // 0x00BBGGRR
     void setBackColor(uint32_t bgr);
     uint32_t backColor() const { return back_; }
-    void setFont(const QString& family, int pointSize);
+    void setFont(const QString& family, double pointSize);
+    int drawWidth = 1;       // pixels, for points and lines
     const QFont& font() const { return font_; }
 
     // Height of a text line in user units, as the print step uses it.
@@ -37,7 +47,23 @@ public:
     // Prints text at the current point; CR LF starts a new line at the left
     // edge; afterwards the current point is at the start of the next line.
     void print(const QString& text);
-    void clear();
+    // Prints without a line break: the current point moves to the text's end.
+    void printInline(const QString& text);
+    void clear();   // the drawing goes; the picture (if any) shows again
+
+    // Points, lines and circles in the user scale with the draw width. A line
+    // leaves the current point at its end, a point at itself.
+    void pset(double x, double y, uint32_t bgr);
+    void line(double x1, double y1, double x2, double y2, uint32_t bgr);
+    void circle(double x, double y, double r, uint32_t bgr);
+
+    // The box's picture: shown at the top left under the drawing; clear()
+    // keeps it, removePicture() takes it away.
+    void setPicture(const QImage& picture);
+    void removePicture();
+    const QImage& picture() const { return picture_; }
+    // Paints part of an image, scaled, at a pixel position of the drawing.
+    void paintImage(const QRect& target, const QImage& src, const QRect& source);
 
     // Called with each text line as it is printed (batch mode echoes them).
     std::function<void(const QString&)> onPrintLine;
@@ -46,7 +72,8 @@ public:
 
 private:
     QPointF toPx(double x, double y) const;
-    QImage img_;
+    QPen pen(uint32_t bgr) const;
+    QImage img_, picture_;
     QFont font_;
     uint32_t back_ = 0x8F8F8F;
     double sl_ = 0, st_ = 0, sw_ = 4000, sh_ = 2000;

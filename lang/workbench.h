@@ -4,6 +4,7 @@
 // (contiguous, in their exact sizes, so their addresses go straight to SbDl)
 // and the settings. Tool windows and the interpreter work on one instance.
 #include "graphics/picturebox.h"
+#include "graphics/state_graph.h"
 #include "lang/host.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
@@ -128,6 +129,7 @@ struct Workbench {
     AppPaths paths;
     QString OSVr;    // "OSVr major.minor_platform" for the version display
     PictureBox pic;
+    GraphState gr;   // graph, pictures, binary memories
 };
 
 } // namespace morva
