@@ -84,16 +84,15 @@ void Interp::JumpTr() {
             return;
         }
     }
-    NmbrTr(1, Scan::General);
-    if (w.ErrStop) return;
-    double n = std::nearbyint(w.NmbrVal);
+    int32_t n = scanIndex(Scan::General);
+    if (n < 0) return;
     if (ind) {
         if (n > memLimit(ind)) {
             serialEventsOff(w);
             err(QString(), memKind(ind), kCnt1);
             return;
         }
-        n = std::nearbyint(memValue(ind, int32_t(n)));
+        n = roundIndex(memValue(ind, n));
     }
 
     if (cmd == u'C') {
@@ -108,7 +107,7 @@ void Interp::JumpTr() {
         err(QString(QChar(cmd)), QStringLiteral("LEr"), kCnt1);
         return;
     }
-    if (!(n >= 0)) {   // negative (or not a number) from an indirection
+    if (n < 0) {   // negative (or not a number) from an indirection
         serialEventsOff(w);
         fault(9, kCnt1);
         return;
@@ -157,23 +156,22 @@ bool Interp::flowCell(char16_t mem, int32_t& k, FlowState::SoFar& soFar, const Q
         }
     }
     soFar.add(at(w.PgPt + 1));
-    NmbrTr(1, Scan::General);
-    if (w.ErrStop) return false;
-    double n = std::nearbyint(w.NmbrVal);
+    int32_t n = scanIndex(Scan::General);
+    if (n < 0) return false;
     if (ind) {
-        if (!(n >= 0 && n < memCells(ind))) {
+        if (n >= memCells(ind)) {
             serialEventsOff(w);
             fault(9, proc);
             return false;
         }
-        n = std::nearbyint(memValue(ind, int32_t(n)));
+        n = roundIndex(memValue(ind, n));
     }
-    if (!(n >= 0 && n < memCells(mem))) {
+    if (n < 0 || n >= memCells(mem)) {
         serialEventsOff(w);
         fault(9, proc);
         return false;
     }
-    k = int32_t(n);
+    k = n;
     return true;
 }
 

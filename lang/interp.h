@@ -126,14 +126,42 @@ public:
 
     // --- helpers of memories and flow (lang/memory.cpp, lang/flow.cpp) ---
     void PrgrmINI_Click();      // menu item PrgrmINI: program initialisation
+    void MmryFullTr();          // memory commands with a modifier or indirection
+    // The number whose first digit follows PgPt, rounded (ties to even) and
+    // capped at INT32_MAX, above every limit; -1 after a report. Short digit
+    // runs are read here without going through a Double.
+    int32_t scanIndex(Scan mode) {
+        const int32_t p = w.PgPt + 1;
+        const int32_t n = w.PgLen;
+        int32_t v = pg_[p - 1] - u'0';
+        int32_t q = p;   // position of the last digit read
+        while (q < n && q - p < 8 && isDigit(pg_[q])) v = v * 10 + (pg_[q++] - u'0');
+        const char16_t t = q < n ? pg_[q] : char16_t(0);
+        if (!isDigit(t) && t != u'E' && !(t == u'.' && mode == Scan::General)) {
+            w.NmbrVal = v;
+            w.NmbrStop = t;
+            w.PgPt = q;
+            return v;
+        }
+        return scanIndexFull(mode);
+    }
+    int32_t scanIndexFull(Scan mode);   // through the number scanner
+    // v rounded to the nearest integer, ties to even, as an index: INT32_MAX
+    // above the range, -1 below it and for NaN.
+    static int32_t roundIndex(double v) {
+        constexpr double kShift = 6755399441055744.0;   // 1.5 * 2^52: rounds in the adder
+        if (!(v > -0.5)) return v == -0.5 ? 0 : -1;
+        if (v >= 2147483647.0) return INT32_MAX;
+        return int32_t((v + kShift) - kShift);
+    }
     // Memory letters N, M, X: the highest cell the commands address, its
     // report kind, the array size, and a cell read as a Double.
     static bool isMemLetter(char16_t c) { return c == u'N' || c == u'M' || c == u'X'; }
-    static double memLimit(char16_t mem) {
-        return mem == u'N' ? 2050.0 : mem == u'M' ? 20050.0 : 1050.0;
+    static int32_t memLimit(char16_t mem) {
+        return mem == u'N' ? 2050 : mem == u'M' ? 20050 : 1050;
     }
-    double memCells(char16_t mem) const {
-        return double(mem == u'N' ? w.NMmry.size() : mem == u'M' ? w.MMmry.size() : w.XMmry.size());
+    int32_t memCells(char16_t mem) const {
+        return int32_t(mem == u'N' ? w.NMmry.size() : mem == u'M' ? w.MMmry.size() : w.XMmry.size());
     }
     static const QString& memKind(char16_t mem);
     double memValue(char16_t mem, int32_t k) const {

@@ -31,54 +31,101 @@ const QString& Interp::memKind(char16_t mem) {
     return mem == u'N' ? kNEr : mem == u'M' ? kMEr : kXEr;
 }
 
+// Kept out of line so the short path stays small.
+[[gnu::noinline]] int32_t Interp::scanIndexFull(Scan mode) {
+    NmbrTr(1, mode);
+    if (w.ErrStop) return -1;
+    return roundIndex(w.NmbrVal);
+}
+
 void Interp::MmryTr() {
+    // The common form, a letter and its cell digits, without the general
+    // path's modifier and indirection tests.
+    if (!isDigit(at(w.PgPt + 1))) {
+        MmryFullTr();
+        return;
+    }
+    const int32_t k = scanIndex(Scan::Integer);   // never negative here
+    if (k < 0) return;
+    const size_t i = size_t(k);
+    switch (w.PgCh) {
+    case u'N':
+        lift();
+        if (k > 2050) break;
+        w.X() = w.NMmry[i];
+        return;
+    case u'n':
+        if (k > 2050) break;
+        w.NMmry[i] = w.X();
+        return;
+    case u'X':
+        lift();
+        if (k > 1050) break;
+        w.X() = w.XMmry[i];
+        return;
+    case u'x':
+        if (k > 1050) break;
+        w.XMmry[i] = w.X();
+        return;
+    case u'M':
+        lift();
+        if (k > 20050) break;
+        w.IntX() = w.MMmry[i];
+        w.X() = w.IntX();
+        return;
+    default:   // "m"
+        if (k > 20050) break;
+        w.MMmry[i] = w.IntX();
+        return;
+    }
+    const char16_t c = w.PgCh;
+    err(kMNX, memKind(c >= u'a' ? char16_t(c - (u'n' - u'N')) : c), kProc);
+}
+
+void Interp::MmryFullTr() {
     const char16_t c1 = w.PgCh;
     const bool recall = c1 == u'N' || c1 == u'M' || c1 == u'X';
     const char16_t mem = recall ? c1 : char16_t(c1 - (u'n' - u'N'));
     char16_t mod = 0, ind = 0;
 
-    // Syntax: letter, optional modifier, optional indirection letter, digits.
-    char16_t c = at(w.PgPt + 1);
-    if (!isDigit(c)) {
-        ++w.PgPt;
-        if (isModifier(c)) {
-            mod = c;
-            c = at(w.PgPt + 1);
-            if (!isDigit(c)) {
-                ++w.PgPt;
-                if (!isMemLetter(c)) {
-                    err(chars({c1, mod, u'_'}), kErMsg, kProc);
-                    return;
-                }
-                ind = c;
-                if (!isDigit(at(w.PgPt + 1))) {
-                    ++w.PgPt;
-                    err(chars({c1, mod, ind, u'_'}), kErMsg, kProc);
-                    return;
-                }
+    // Letter, optional modifier, optional indirection letter, digits; the
+    // character after the letter is not a digit here.
+    char16_t c = at(++w.PgPt);
+    if (isModifier(c)) {
+        mod = c;
+        c = at(w.PgPt + 1);
+        if (!isDigit(c)) {
+            ++w.PgPt;
+            if (!isMemLetter(c)) {
+                err(chars({c1, mod, u'_'}), kErMsg, kProc);
+                return;
             }
-        } else if (isMemLetter(c)) {
             ind = c;
             if (!isDigit(at(w.PgPt + 1))) {
                 ++w.PgPt;
-                err(chars({c1, ind, u'_'}), kErMsg, kProc);
+                err(chars({c1, mod, ind, u'_'}), kErMsg, kProc);
                 return;
             }
-        } else {
-            err(chars({c1, u'_'}), kErMsg, kProc);
+        }
+    } else if (isMemLetter(c)) {
+        ind = c;
+        if (!isDigit(at(w.PgPt + 1))) {
+            ++w.PgPt;
+            err(chars({c1, ind, u'_'}), kErMsg, kProc);
             return;
         }
+    } else {
+        err(chars({c1, u'_'}), kErMsg, kProc);
+        return;
     }
-    NmbrTr(1, Scan::Integer);
-    if (w.ErrStop) return;
-    double k = std::nearbyint(w.NmbrVal);
-
+    int32_t k = scanIndex(Scan::Integer);
+    if (k < 0) return;
     if (ind) {
         if (k > memLimit(ind)) {
             err(kMNX, memKind(ind), kProc);
             return;
         }
-        k = std::nearbyint(memValue(ind, int32_t(k)));
+        k = roundIndex(memValue(ind, k));
     }
 
     if (recall && mod != u'I' && mod != u'D') lift();
@@ -87,7 +134,7 @@ void Interp::MmryTr() {
         err(kMNX, memKind(mem), kProc);
         return;
     }
-    if (!(k >= 0)) {   // negative (or not a number) from an indirection
+    if (k < 0) {   // negative (or not a number) from an indirection
         fault(9, kProc);
         return;
     }

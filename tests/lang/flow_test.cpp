@@ -136,6 +136,8 @@ TEST(Flow, JumpsAndCalls) {
         {"G1 :L1X 7", " 7"},                  // the character after the number is passed over
         {"%G1 k :L1 7", " 7"},
         {"G1.6 k :L2 7", " 7"},               // the number is rounded
+        {"G0000000000001 k :L1 7", " 7"},
+        {"G1E1 k :L10 7", " 7"},
         {"G0 k :L0 7", " 7"},
         {"G10000 k :L10000 7", " 7"},
         {"2m1 GM1 k :L2 7", " 7"},

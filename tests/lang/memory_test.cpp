@@ -63,6 +63,7 @@ TEST(Memory, RecallStoreAndLift) {
         {"-5m1 M1", -5, -5, -5},
         {"4n2 N2.5", 4.5, 4, 4},           // the cell number ends at the point
         {"6n100 N1E2", 6, 6, 6},           // integer mode takes an exponent
+        {"6n5 N000000000005", 6, 6, 6},     // long digit runs
         {"3x1050 3n2050 3m20050 0 X1050", 3, 0, 0},
         {"3x1050 3n2050 3m20050 0 N2050", 3, 0, 0},
         {"3x1050 3n2050 3m20050 0 M20050", 3, 0, 3},
@@ -116,6 +117,8 @@ TEST(Memory, Reports) {
         {"9999m1 NM1", " MNX  範囲外   NX  0 ≦ X ≦ 2050\nErPt=10  [EXE]"},
         {"2051.4n0 XiN0", " MNX  範囲外   XN  0 ≦ N ≦ 1050\nErPt=13  [EXE]"},
         {"N1E5", " MNX  範囲外   NX  0 ≦ X ≦ 2050\nErPt=4  [EXE]"},
+        {"n999999999", " MNX  範囲外   NX  0 ≦ X ≦ 2050\nErPt=10  [EXE]"},
+        {"m99999999999", " MNX  範囲外   MX  0 ≦ X ≦ 20050\nErPt=12  [EXE]"},
         {"Nq", " N_\nErPt=2  [EXE]"},
         {"1 n", " n_\nErPt=4  [EXE]"},
         {"XM ", " XM_\nErPt=3  [EXE]"},
