@@ -1,15 +1,20 @@
 // The control commands "%".
+#include "graphics/binary_memory.h"
+#include "graphics/graph.h"
+#include "graphics/picture.h"
 #include "lang/interp.h"
 #include "lang/numtext.h"
 #include "lang/records.h"
 #include "lang/sendkeys.h"
 #include "lang/textarg.h"
-#include "text/cp932.h"
+#include "text/filename.h"
+#include "text/textfile.h"
+#include "text/textmem.h"
+#include "text/textops.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
@@ -29,42 +34,10 @@ const QString kCntrlJ = QStringLiteral("CntrlJ");
 struct FileFault {
     int number;
 };
+// A file that is no CP932 text.
+struct TextFault {};
 
 bool isDigitAt(const QString& s, qsizetype i) { return i < s.size() && s[i] >= u'0' && s[i] <= u'9'; }
-
-// The file name rule: surrounding blanks and quotes, the "n#" window mode
-// and the "*" start mark taken off.
-QString nameRule(const QString& text, int16_t& layout, int16_t& start) {
-    auto trimmable = [](QChar c) { return c == u' ' || c == u'"' || c == u'\''; };
-    QString t = text;
-    auto trimEnd = [&] {
-        while (t.size() >= 2 && trimmable(t.back())) t.chop(1);
-    };
-    while (t.size() >= 2 && trimmable(t.front())) t.remove(0, 1);
-    trimEnd();
-    layout = -10;
-    start = 0;
-    if (t.endsWith(u'#')) {
-        const QChar d = t.size() >= 2 ? t[t.size() - 2] : QChar();
-        layout = (d >= u'0' && d <= u'5') ? int16_t(d.unicode() - u'0') : int16_t(0);
-        t.chop(std::min<qsizetype>(2, t.size()));
-        trimEnd();
-    }
-    if (t.endsWith(u'*')) {
-        start = 1;
-        t.chop(1);
-        trimEnd();
-    }
-    return t;
-}
-
-// Names written for the original platform use "\" between folders.
-QString localName(const QString& name) {
-    if (name.contains(u'/')) return name;
-    QString t = name;
-    t.replace(u'\\', u'/');
-    return t;
-}
 
 // The fault number of a path that cannot be used.
 int pathFault(const QString& path) {
@@ -75,28 +48,26 @@ int pathFault(const QString& path) {
     return 75;
 }
 
-QString readText(const QString& path, qint64* bytes = nullptr) {
-    QFile f(path);
-    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly)) throw FileFault{pathFault(path)};
-    const QByteArray b = f.readAll();
-    if (bytes) *bytes = b.size();
-    const cp932::Decoded d = cp932::decode(b);
-    if (!d.ok) throw VbFault{62};
-    return d.text;
+QString readText(Interp& in, const QString& path) {
+    const textfile::ReadResult r = textfile::read(path);
+    if (textfile::isFileFault(r.fault)) throw FileFault{r.fault};
+    if (r.fault == 62) throw TextFault{};
+    if (r.fault) throw VbFault{r.fault};
+    return r.text;
 }
 
-// Writes beside the target and renames over it, so a failure leaves the
-// old file as it was. False after a report.
+// Safe save: a failure leaves the old file as it was. False after a report.
 bool writeText(Interp& in, const QString& path, const QString& text) {
-    const cp932::Encoded e = cp932::encode(text);
-    if (!e.ok) {
-        in.err(QStringLiteral("Shift_JIS で書けない文字 [") + text[e.badIndex] + u']', kErMsg, kCntrlJ);
+    const textfile::WriteResult r = textfile::write(path, text);
+    if (r.badIndex >= 0) {
+        const char32_t c = QStringView(text).mid(r.badIndex).toUcs4().value(0);
+        in.err(QStringLiteral("CP932 (Shift_JIS) で書けない文字 「") + QString::fromUcs4(&c, 1) +
+                   QStringLiteral("」 (") + QString::number(r.badIndex + 1) + QStringLiteral("字目) があるので保存しない"),
+               kErMsg, kCntrlJ);
         return false;
     }
-    QSaveFile f(path);
-    if (QFileInfo(path).isDir() || !f.open(QIODevice::WriteOnly)) throw FileFault{pathFault(path)};
-    f.write(e.bytes);
-    if (!f.commit()) throw VbFault{57};
+    if (textfile::isFileFault(r.fault)) throw FileFault{r.fault};
+    if (r.fault) throw VbFault{r.fault};
     return true;
 }
 
@@ -183,23 +154,6 @@ void Interp::CntrlTr() {
 
 namespace {
 
-// Runs one outside program line, started detached when no hook is set.
-bool startLine(Interp& in, const QString& line, int layout, QString* why) {
-    const QStringList parts = QProcess::splitCommand(line);
-    if (parts.isEmpty()) {
-        if (why) *why = QStringLiteral("コマンドがない");
-        return false;
-    }
-    const QString program = parts.front();
-    const QStringList args = parts.mid(1);
-    if (in.w.rc.startProgram) return in.w.rc.startProgram(program, args, layout, why);
-    if (!QProcess::startDetached(program, args)) {
-        if (why) *why = program + QStringLiteral(" を起動できない");
-        return false;
-    }
-    return true;
-}
-
 struct Control {
     Interp& in;
     Workbench& w;
@@ -253,22 +207,14 @@ void Control::outsideProgram() {
     }
     const QString& line = w.rc.AMmry[size_t(k)];
     lbl2(line);
-    // The suffixes of the file name rule; the quotes stay for the split.
-    QString t = line.trimmed();
-    int16_t layout = -10;
-    if (t.endsWith(u'#')) {
-        const QChar d = t.size() >= 2 ? t[t.size() - 2] : QChar();
-        layout = (d >= u'0' && d <= u'5') ? int16_t(d.unicode() - u'0') : int16_t(0);
-        t.chop(std::min<qsizetype>(2, t.size()));
-        t = t.trimmed();
-    }
-    if (t.endsWith(u'*')) {
-        t.chop(1);
-        t = t.trimmed();
-    }
-    w.rc.FlFrmSz = layout;
+    const ProgramLine pl = programLine(line);
+    w.tx.FlFrmSz = int16_t(pl.layout);
+    const WindowMode mode = pl.layout == 1 ? WindowMode::Minimized
+                          : (pl.layout >= 2 && pl.layout <= 4) ? WindowMode::Maximized
+                                                                 : WindowMode::Normal;
     QString why;
-    if (!startLine(in, t, layout, &why)) {
+    if (pl.program.isEmpty()) why = QStringLiteral("コマンドがない");
+    if (pl.program.isEmpty() || !h.startProgram(pl.program, pl.args, mode, &why)) {
         in.setLbl(Lbl4, why);
         in.fault(53, kCntrlTr);
     }
@@ -311,6 +257,7 @@ void Control::hideWindow() {
     RecordState& r = w.rc;
     r.V0Until = Interp::nowMs() + int64_t(std::llround(t * 1000));
     if (r.setMainVisible) r.setMainVisible(false);
+    else h.minimizeWindow();
     if (!r.Timer5) {
         r.Timer5 = std::make_shared<QTimer>();
         r.Timer5->setInterval(100);
@@ -369,43 +316,30 @@ void Control::run() {
     }
     if (s.startsWith(u'J')) return fileCommand();
     if (is(u"*S") || is(u"*E") || is(u"*P")) return in.notAvailable(QStringLiteral("%") + s);
+    TextOps ops(in);
     if (is(u"DCb")) {
-        records::setDataWhole(in, h.clipboardText());
-        r.DtTxName = QStringLiteral("Clpbrd.TXT");
-        r.DtBoxVisible = true;
+        ops.setData(h.clipboardText(), QStringLiteral("Clpbrd.TXT"));
+        h.setDataBoxVisible(true);
         return lbl2(QStringLiteral("[クリップボード]  DtTxtBx にコピー"));
     }
     if (is(u"dCb")) {
-        records::setDataWhole(in, records::dataWhole(w) + h.clipboardText());
-        r.DtBoxVisible = true;
+        ops.appendData(h.clipboardText());
+        h.setDataBoxVisible(true);
         return lbl2(QStringLiteral("[クリップボード]  DtTxtBx に追記"));
     }
     if (is(u"CbD")) {
         if (clip(records::dataWhole(w))) lbl2(QStringLiteral("[DtTxtBx]  クリップボードにコピー"));
         return;
     }
-    if (nDigitName(u"DM", u"", 0, 3, n)) {
-        records::setDataWhole(in, w.TxtM[size_t(n)]);
-        r.DtTxName = w.TxtMName[size_t(n)];
-        r.DtBoxVisible = true;
-        return;
-    }
-    if (nDigitName(u"M", u"D", 1, 3, n)) {
-        w.TxtM[size_t(n)] = records::dataWhole(w);
-        w.TxtMName[size_t(n)] = r.DtTxName;
-        return;
-    }
-    if (nDigitName(u"m", u"D", 1, 3, n)) {
-        w.TxtM[size_t(n)] += records::dataWhole(w);
-        return;
-    }
+    if (nDigitName(u"DM", u"", 0, 3, n)) return ops.MShwDTxt(n);
+    if (nDigitName(u"M", u"D", 1, 3, n)) return ops.MCpyDtTxt(n);
+    if (nDigitName(u"m", u"D", 1, 3, n)) return ops.MAddDtTxt(n);
     if (nDigitName(u"M", u"C", 1, 3, n)) {
-        w.TxtM[size_t(n)] = h.clipboardText();
-        w.TxtMName[size_t(n)] = QStringLiteral("ClpbrdCpy.TXT");
+        setTextMemory(w, n, h.clipboardText(), QStringLiteral("ClpbrdCpy.TXT"));
         return lbl2(QStringLiteral("[クリップボード]  TxtM") + QString::number(n) + QStringLiteral(" にコピー"));
     }
     if (nDigitName(u"m", u"C", 1, 3, n)) {
-        w.TxtM[size_t(n)] += h.clipboardText();
+        appendTextMemory(w, n, h.clipboardText());
         return lbl2(QStringLiteral("[クリップボード]  TxtM") + QString::number(n) + QStringLiteral(" に追記"));
     }
     if (nDigitName(u"CM", u"", 0, 3, n)) {
@@ -414,20 +348,15 @@ void Control::run() {
         return;
     }
     if (nDigitName(u"TM", u"C", 1, 3, n)) {
-        w.TxtM[size_t(n)].clear();
-        w.TxtMName[size_t(n)].clear();
+        clearTextMemory(w, n);
         return lbl2(QStringLiteral("TxtM") + QString::number(n) + QStringLiteral("をクリアー"));
     }
-    if (nDigitName(u"BM", u"C", 1, 3, n)) return in.notAvailable(QStringLiteral("%") + s);
+    if (nDigitName(u"BM", u"C", 1, 3, n)) {
+        bnry::clear(in, n);
+        return lbl2(QStringLiteral("BnryM") + QString::number(n) + QStringLiteral("をクリアー"));
+    }
     if (is(u"DD")) return in.notAvailable(QStringLiteral("%DD"));
-    if (is(u"D0")) {
-        r.DtBoxVisible = false;
-        return h.hideDataBox();
-    }
-    if (is(u"D1")) {
-        r.DtBoxVisible = true;
-        return;
-    }
+    if (is(u"D0") || is(u"D1")) return ops.DtTxtBxVw(is(u"D1"));
     if (is(u"CP")) return in.notAvailable(QStringLiteral("%CP"));
     if (is(u"CJ") || is(u"CG") || nDigitName(u"CJ", u"", 0, 9, n) || nDigitName(u"CG", u"", 0, 9, n))
         return cursor();
@@ -458,25 +387,34 @@ void Control::run() {
         w.XMmryExt.fill(0);
         return lbl2(QStringLiteral("Xメモリを消去"));
     }
-    if (is(u"PMC")) return in.notAvailable(QStringLiteral("%PMC"));
+    if (is(u"PMC")) return picture::PctrMmryClr(in);
     if (is(u"MNXJC")) {
         in.MemoryClear();
         for (QString& t : r.JMmry) t.clear();
         return;
     }
-    if (is(u"BMC")) return in.notAvailable(QStringLiteral("%BMC"));
+    if (is(u"BMC")) return bnry::clearAll(in);
     if (is(u"TMC")) {
-        for (QString& t : w.TxtM) t.clear();
-        for (QString& t : w.TxtMName) t.clear();
+        clearTextMemories(w);
         return lbl2(QStringLiteral("テキストメモリ(TxtM0～3)を消去"));
     }
-    if (is(u"TI") || is(u"PI") || is(u"AC")) return in.notAvailable(QStringLiteral("%") + s);
-    if (is(u"PC")) return in.PctrBClr();
-    if (is(u"DC")) {
-        r.DtTxBox.clear();
-        r.DtTxRest.clear();
-        return;
+    if (is(u"TI")) {
+        Settings& l = w.set;
+        const Settings& i = w.setI;
+        l.TFnNm = i.TFnNm;
+        l.TFnSz = i.TFnSz;
+        l.TFnOt = i.TFnOt;
+        l.TFClr = i.TFClr;
+        l.TBClr = i.TBClr;
+        l.TbStp = i.TbStp;
+        l.TxFDr = i.TxFDr;
+        ops.applyLook();
+        return lbl2(QStringLiteral("TxtBx(文字色, 背景色, フォント)を初期化"));
     }
+    if (is(u"PI")) return graph::PctrINITr(in);
+    if (is(u"AC")) return picture::AddPctrClr(in);
+    if (is(u"PC")) return in.PctrBClr();
+    if (is(u"DC")) return ops.DtTxtClr();
     if (is(u"TdOF") || is(u"TwOF")) return in.notAvailable(QStringLiteral("%") + s);
     if (is(u"E")) return endApplication();
     if (nDigitName(u"S", u"", 0, 5, n)) return in.notAvailable(QStringLiteral("%") + s);
@@ -484,8 +422,7 @@ void Control::run() {
         const QStringList cmd = sessionCommand(s);
         QString why;
         bool ok = false;
-        if (r.startProgram) ok = r.startProgram(cmd.front(), cmd.mid(1), -10, &why);
-        else ok = QProcess::startDetached(cmd.front(), cmd.mid(1));
+        ok = h.startProgram(cmd.front(), cmd.mid(1), WindowMode::Normal, &why);
         if (!ok) return in.err(QStringLiteral("%") + s + QStringLiteral("  ") +
                                    (why.isEmpty() ? cmd.front() + QStringLiteral(" を起動できない") : why),
                                kErMsg, kCntrlTr);
@@ -530,8 +467,11 @@ void Control::fileCommand() {
         return failed(), in.err(QStringLiteral("%") + word + u'_', kErMsg, kCntrlJ);
     }
     if (!(k >= 0 && k <= 22000)) return failed(), in.err(QStringLiteral("%"), QStringLiteral("JEr"), kCntrlJ);
-    const QString name = nameRule(r.JMmry[size_t(k)], r.FlFrmSz, r.LdDlPgSt);
-    const QString path = localName(name);
+    const FileNameRule rule = fileNameRule(r.JMmry[size_t(k)]);
+    const QString& name = rule.name;
+    const QString path = localPath(name);
+    w.tx.FlFrmSz = int16_t(rule.layout);
+    w.tx.LdDlPgSt = rule.start ? 1 : 0;
     lbl2(name);
 
     QString first, firstPath;
@@ -539,34 +479,39 @@ void Control::fileCommand() {
         const double j = std::nearbyint(w.NMmry[0]);
         if (!(j >= 0 && j <= 22000)) return failed(), in.err(QStringLiteral("%"), QStringLiteral("JEr"), kCntrlJ);
         first = r.JMmry[size_t(j)];
-        firstPath = localName(first);
+        firstPath = localPath(first);
     }
     const bool folderWord = word == u"JDN" || word == u"JRD";
+    TextOps ops(in);
     try {
         if (word == u"JFL") {
             if (target == u"Tx" || target == u"TE") {
                 if (w.PgON >= 1) return failed(), in.err(QStringLiteral("プログラム処理中は無効"), kErMsg, kCntrlJ);
-                const QString text = readText(path);
-                w.TFXAll = text;
-                h.setTfxText(text);
-                h.clearTfxChanged();
+                if (!ops.TxtFOpn(path)) return failed();
+                if (rule.layout != -10) h.applyLayout(rule.layout);
                 if (target == u"TE") in.KepStDll_Click();
                 return;
             }
             if (target == u"DT") {
-                const QString text = readText(path);
-                records::setDataWhole(in, text);
-                r.DtTxName = QFileInfo(path).fileName();
-                r.DtBoxVisible = true;
+                if (!ops.TxtFOpnD(path)) return failed();
+                h.setDataBoxVisible(true);
                 return;
             }
             if (target.startsWith(u'T') && m >= 1 && m <= 3 && isDigitAt(target, 1)) {
-                w.TxtM[size_t(m)] = readText(path);
-                w.TxtMName[size_t(m)] = QFileInfo(path).fileName();
+                setTextMemory(w, m, readText(in, path), path);
                 return;
             }
-            if (target == u"Pc" || target == u"AP" || (target.startsWith(u'B') && isDigitAt(target, 1) && m <= 3))
-                return failed(), in.notAvailable(QStringLiteral("%") + s);
+            if (target == u"Pc" || target == u"AP") {
+                if (rule.layout != -10) h.applyLayout(rule.layout);
+                const bool ok = target == u"Pc" ? picture::loadMain(in, path) : picture::loadAdd(in, path);
+                if (!ok) return failed();
+                in.setLbl(Lbl4, name);
+                return;
+            }
+            if (target.startsWith(u'B') && isDigitAt(target, 1) && m <= 3) {
+                if (!bnry::loadFile(in, m, path, kCntrlJ)) failed();
+                return;
+            }
             return failed(), in.err(QStringLiteral("%JFL_"), kErMsg, kCntrlJ);
         }
         if (word == u"JFS") {
@@ -578,8 +523,10 @@ void Control::fileCommand() {
                 if (!writeText(in, path, w.TxtM[size_t(m)])) failed();
                 return;
             }
-            if (target.startsWith(u'B') && isDigitAt(target, 1) && m <= 3)
-                return failed(), in.notAvailable(QStringLiteral("%") + s);
+            if (target.startsWith(u'B') && isDigitAt(target, 1) && m <= 3) {
+                if (!bnry::saveFile(in, m, path, kCntrlJ)) failed();
+                return;
+            }
             return failed(), in.err(QStringLiteral("%JFS_"), kErMsg, kCntrlJ);
         }
         if (word == u"JFB") {
@@ -624,6 +571,9 @@ void Control::fileCommand() {
         // J** and J*S: media files.
         failed();
         in.notAvailable(QStringLiteral("%") + s);
+    } catch (const TextFault&) {
+        w.X() = 0;
+        in.err(QStringLiteral("標準のテキストファイルでない"), kErMsg, kCntrlJ);
     } catch (const FileFault&) {
         w.X() = 0;
         w.EngCtl[150] = 2;

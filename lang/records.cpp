@@ -4,6 +4,8 @@
 #include "lang/records.h"
 #include "lang/textarg.h"
 #include "text/cp932.h"
+#include "text/pages.h"
+#include "text/textmem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +16,9 @@ namespace records {
 
 QString dataWhole(const Workbench& w) { return w.rc.DtTxBox + w.rc.DtTxRest; }
 
-namespace {
-int pageLen(const Workbench& w) { return std::clamp(w.set.TxtEx, 1000, 30000); }
-} // namespace
-
 void setDataWhole(Interp& in, const QString& text) {
-    RecordState& r = in.w.rc;
-    qsizetype cut = std::min<qsizetype>(text.size(), pageLen(in.w));
-    // A line break stays whole on one side of the cut.
-    if (cut > 0 && cut < text.size() && text[cut - 1] == u'\r' && text[cut] == u'\n') --cut;
-    r.DtTxBox = text.left(cut);
-    r.DtTxRest = text.mid(cut);
+    in.w.tx.DtTxAll = text;
+    pages::cutData(in);
 }
 
 void appendDataLine(Interp& in, const QString& line) {
@@ -32,10 +26,12 @@ void appendDataLine(Interp& in, const QString& line) {
     const QString add = QStringLiteral("\r\n") + line;
     // Once lines overflowed into the rest text, later lines follow them
     // there, even short ones, so the order of the lines is kept.
-    if (!r.DtTxRest.isEmpty() || r.DtTxBox.size() + add.size() > pageLen(in.w))
+    if (!r.DtTxRest.isEmpty() || r.DtTxBox.size() + add.size() > std::clamp(in.w.set.TxtEx, 1000, 30000))
         r.DtTxRest += add;
     else
         r.DtTxBox += add;
+    in.w.tx.DtTxAll = r.DtTxBox + r.DtTxRest;
+    in.h.dataBoxChanged();
 }
 
 void printText(Interp& in, const QString& text, int columnStep) {
@@ -280,12 +276,8 @@ void Interp::JTr() {
                 return;
             }
             j.needText(x, true);
-            if (c == u'#') {
-                w.TxtM[size_t(a)] = jx;
-                w.TxtMName[size_t(a)] = QStringLiteral("M") + QString::number(a) + QStringLiteral("MJ.TXT");
-            } else {
-                w.TxtM[size_t(a)] += jx;
-            }
+            if (c == u'#') setTextMemory(w, a, jx, QStringLiteral("M") + QString::number(a) + QStringLiteral("MJ.TXT"));
+            else appendTextMemory(w, a, jx);
             return;
         }
         case u'M': case u'N': {

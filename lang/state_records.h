@@ -1,7 +1,7 @@
 #pragma once
 // Memory J, the text-argument scanner, the data box and what the control
-// commands keep. Outside effects (programs, the window, keystrokes) go
-// through the hooks at the end, so tests and batch mode can observe them.
+// commands keep. The window's visibility, its closing and keystrokes go
+// through the hooks at the end (unset: the host's nearest means).
 #include "lang/host.h"
 
 #include <QString>
@@ -30,22 +30,14 @@ struct RecordState {
 
     // --- data text box BxTxD: whole data text = DtTxBox + DtTxRest ---
     QString DtTxBox, DtTxRest, DtTxName;
-    bool DtBoxVisible = false;
 
     // --- control commands ---
     QString CntrlSX;           // the command text after "%"
     QString KeptMsg;           // Lbl2 after the last control command
-    int16_t FlFrmSz = -10;     // window mode of the last normalised name
-    int16_t LdDlPgSt = 0;      // its start mark
     bool AppEnd = false;       // "%E": the application is to end
     int64_t V0Until = 0;       // ms clock at which the hidden window returns
     std::shared_ptr<QTimer> Timer5;
 
-    // Starts an outside program (argument list, never a shell); false with
-    // a reason when it could not. Unset: a detached process.
-    // `layout` is the "n#" digit of the name (-10 without one).
-    std::function<bool(const QString& program, const QStringList& args, int layout, QString* why)>
-        startProgram;
     // Hides or shows the main window ("%V0", "%V1").
     std::function<void(bool visible)> setMainVisible;
     // Closes the main window, which ends the application ("%E").

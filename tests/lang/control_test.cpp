@@ -18,25 +18,6 @@ using morva::test::q;
 
 namespace {
 
-struct Started {
-    QString program;
-    QStringList args;
-    int layout = 0;
-};
-
-// A runner whose outside programs are only recorded.
-struct CtlRunner : RecRunner {
-    std::vector<Started> started;
-    bool startOk = true;
-    CtlRunner() {
-        rc().startProgram = [this](const QString& p, const QStringList& a, int layout, QString* why) {
-            started.push_back({p, a, layout});
-            if (!startOk && why) *why = QStringLiteral("no such program");
-            return startOk;
-        };
-    }
-};
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -184,27 +165,28 @@ TEST(Control, TextMemoriesDataBoxAndClipboard) {
 }
 
 TEST(Control, OutsidePrograms) {
-    CtlRunner r;
+    RecRunner r;
     r.rc().AMmry[3] = QStringLiteral(" prog \"a b\" c 3#");
     r.run("%A3 ");
     ASSERT_FALSE(r.failed()) << r.report();
-    ASSERT_EQ(r.started.size(), 1u);
-    EXPECT_EQ(r.started[0].program, QStringLiteral("prog"));
-    EXPECT_EQ(r.started[0].args, (QStringList{QStringLiteral("a b"), QStringLiteral("c")}));
-    EXPECT_EQ(r.started[0].layout, 3);
+    ASSERT_EQ(r.host.started.size(), 1u);
+    EXPECT_EQ(r.host.started[0].program, QStringLiteral("prog"));
+    EXPECT_EQ(r.host.started[0].args, (QStringList{QStringLiteral("a b"), QStringLiteral("c")}));
+    EXPECT_EQ(r.host.started[0].mode, WindowMode::Maximized);
     EXPECT_EQ(r.lbl(Lbl2), " prog \"a b\" c 3#");
 
     // A shell would run the second command; an argument list never does.
     r.rc().AMmry[13] = QStringLiteral("echo x; rm -rf y");
     r.wb->NMmry[7] = 12.6;
     r.run("%AN7 ");
-    ASSERT_EQ(r.started.size(), 2u);
-    EXPECT_EQ(r.started[1].program, QStringLiteral("echo"));
-    EXPECT_EQ(r.started[1].args, (QStringList{QStringLiteral("x;"), QStringLiteral("rm"), QStringLiteral("-rf"),
+    ASSERT_EQ(r.host.started.size(), 2u);
+    EXPECT_EQ(r.host.started[1].program, QStringLiteral("echo"));
+    EXPECT_EQ(r.host.started[1].args, (QStringList{QStringLiteral("x;"), QStringLiteral("rm"), QStringLiteral("-rf"),
                                               QStringLiteral("y")}));
-    EXPECT_EQ(r.started[1].layout, -10);
+    EXPECT_EQ(r.host.started[1].mode, WindowMode::Normal);
+    EXPECT_EQ(r.wb->tx.FlFrmSz, -10);
 
-    r.startOk = false;
+    r.host.startOk = false;
     r.run("%A13 ");
     EXPECT_TRUE(r.failed());
     EXPECT_TRUE(r.wb->TxtM[0].contains(QStringLiteral("ErrNmbr = 53")));
@@ -212,15 +194,15 @@ TEST(Control, OutsidePrograms) {
 }
 
 TEST(Control, SessionCommandsUseTheSessionTools) {
-    CtlRunner r;
+    RecRunner r;
     r.run("%WSD %WRB %WLO ");
     ASSERT_FALSE(r.failed()) << r.report();
-    ASSERT_EQ(r.started.size(), 3u);
-    EXPECT_EQ(r.started[0].program, QStringLiteral("systemctl"));
-    EXPECT_EQ(r.started[0].args, QStringList{QStringLiteral("poweroff")});
-    EXPECT_EQ(r.started[1].args, QStringList{QStringLiteral("reboot")});
-    EXPECT_EQ(r.started[2].program, QStringLiteral("loginctl"));
-    EXPECT_TRUE(r.started[2].args.front().startsWith(QStringLiteral("terminate-")));
+    ASSERT_EQ(r.host.started.size(), 3u);
+    EXPECT_EQ(r.host.started[0].program, QStringLiteral("systemctl"));
+    EXPECT_EQ(r.host.started[0].args, QStringList{QStringLiteral("poweroff")});
+    EXPECT_EQ(r.host.started[1].args, QStringList{QStringLiteral("reboot")});
+    EXPECT_EQ(r.host.started[2].program, QStringLiteral("loginctl"));
+    EXPECT_TRUE(r.host.started[2].args.front().startsWith(QStringLiteral("terminate-")));
 }
 
 TEST(Control, FileLengthAndMissingFiles) {
@@ -278,14 +260,14 @@ TEST(Control, LoadAndSaveTexts) {
     EXPECT_EQ(r.X(), 1);
     EXPECT_EQ(readFile(dir.filePath("m1.txt")), cp932::encode(q("あいう\r\nabc")).bytes);
     EXPECT_EQ(r.wb->TxtM[2], q("あいう\r\nabc"));
-    EXPECT_EQ(r.wb->TxtMName[2], QStringLiteral("m1.txt"));
+    EXPECT_EQ(r.wb->TxtMName[2], dir.filePath("m1.txt"));
     EXPECT_EQ(records::dataWhole(*r.wb), QStringLiteral("\r\n1\r\n2"));
-    EXPECT_EQ(r.rc().KeptMsg, dir.filePath("data.txt"));
+    EXPECT_EQ(r.rc().KeptMsg, QStringLiteral("6[B]"));   // the data box shows the file's length
 
     r.in.KepStVB_Click();   // ends the halted run
     r.run("%JFB0 ");   // the name rule took the quotes and the window mode off
     EXPECT_EQ(r.X(), 11);
-    EXPECT_EQ(r.rc().FlFrmSz, 2);
+    EXPECT_EQ(r.wb->tx.FlFrmSz, 2);
 }
 
 TEST(Control, ProgramTextOnlyWhenNoRun) {
@@ -454,4 +436,46 @@ TEST(Control, KeyText) {
         EXPECT_TRUE(parseKeys(q(bad), &why).empty());
         EXPECT_FALSE(why.isEmpty());
     }
+}
+
+TEST(Control, BinaryMemoriesAndPictures) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    writeFile(dir.filePath("in.bin"), QByteArray("\x00\x01\xff", 3));
+    RecRunner r;
+    r.rc().JMmry[1] = dir.filePath("in.bin");
+    r.rc().JMmry[2] = dir.filePath("out.bin");
+    r.rc().JMmry[3] = dir.filePath("none.bmp");
+    r.run("%JFL1B2 %JFS2B2 ");
+    ASSERT_FALSE(r.failed()) << r.report();
+    EXPECT_EQ(r.wb->gr.bnry[2].bytes, QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(readFile(dir.filePath("out.bin")), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(r.X(), 1);
+
+    r.wb->gr.bnry[1].bytes = "x";
+    r.run("%BM2C ");
+    EXPECT_TRUE(r.wb->gr.bnry[2].bytes.isEmpty());
+    EXPECT_EQ(r.wb->gr.bnry[1].bytes, QByteArray("x"));
+    EXPECT_EQ(r.lbl(Lbl2), "BnryM2をクリアー");
+    r.run("%BMC ");
+    EXPECT_TRUE(r.wb->gr.bnry[1].bytes.isEmpty());
+    EXPECT_EQ(r.lbl(Lbl2), "バイナリメモリ(BnryM0～3)を消去");
+
+    r.run("%JFL3Pc ,", false);
+    EXPECT_FALSE(r.failed());
+    EXPECT_EQ(r.X(), 0);
+    EXPECT_EQ(r.rc().KeptMsg, QStringLiteral("ファイルが見つからない"));
+}
+
+TEST(Control, TextBoxLookFromTheSettingsFile) {
+    RecRunner r;
+    r.wb->setI.TFnSz = 20;
+    r.wb->setI.TFClr = 0x123456;
+    r.wb->set.TFnSz = 9;
+    r.run("%TI ");
+    ASSERT_FALSE(r.failed()) << r.report();
+    EXPECT_EQ(r.wb->set.TFnSz, 20);
+    EXPECT_EQ(r.host.look.size, 20);
+    EXPECT_EQ(r.host.look.color, 0x123456u);
+    EXPECT_EQ(r.lbl(Lbl2), "TxtBx(文字色, 背景色, フォント)を初期化");
 }

@@ -10,7 +10,13 @@ namespace morva::test {
 struct ProcHost : HeadlessHost {
     const Workbench* wb = nullptr;
     std::string proc;
+    bool startOk = true;   // false: outside programs fail to start
     void showMainWindow() override { proc = wb->ErrProc.toStdString(); }
+    bool startProgram(const QString& p, const QStringList& a, WindowMode m, QString* why) override {
+        HeadlessHost::startProgram(p, a, m, why);
+        if (!startOk && why) *why = QStringLiteral("no such program");
+        return startOk;
+    }
 };
 
 struct RecRunner {
