@@ -49,9 +49,7 @@ Settings IniOps::defaults() const {
     return s;
 }
 
-QString IniOps::tmpFolder() const {
-    return localPath(w.set.TmpDr.isEmpty() ? w.paths.tmpDir : w.set.TmpDr);
-}
+QString IniOps::tmpFolder() const { return morva::tmpFolder(w.set.TmpDr, w.paths); }
 
 bool IniOps::INILoad() {
     // 1. Reset what belongs to the settings.
@@ -347,7 +345,6 @@ void IniOps::PrvsFShw_Click() {
 int IniOps::tmpDirFault() {
     if (readOnly) return 0;
     const QString dir = tmpFolder();
-    if (w.set.TmpDr.isEmpty() || dir == localPath(w.paths.tmpDir)) ensureDir(dir, true);
     if (!QDir(dir).exists()) return 76;
     // A name of its own: a user's "Tmp.TXT" in that folder stays untouched.
     QTemporaryFile f(withSlash(dir) + QStringLiteral("Tmp-XXXXXX.TXT"));
@@ -370,6 +367,7 @@ bool IniOps::checkTmpOrReset(const QString& proc) {
     const int fault = tmpDirFault();
     if (fault == 0) return true;
     w.set.TmpDr = w.setI.TmpDr = w.paths.tmpDir;
+    tmpFolder();
     w.PendFault = fault;
     in.err(QStringLiteral("TmpDr のパスが正しくないので規定値に変更"), QStringLiteral("ErMsgNPg"), proc);
     return false;

@@ -1,4 +1,5 @@
 #include "settings/paths.h"
+#include "text/filename.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,12 @@ AppPaths AppPaths::under(const QString& root, const QString& shippedIni) {
     p.tmpDir = root + QStringLiteral("/cache/morva/tmp");
     p.shippedIni = shippedIni;
     return p;
+}
+
+QString tmpFolder(const QString& TmpDr, const AppPaths& paths) {
+    if (!TmpDr.isEmpty() && TmpDr != paths.tmpDir) return localPath(TmpDr);
+    ensureDir(paths.tmpDir, true);
+    return paths.tmpDir;
 }
 
 bool ensureDir(const QString& dir, bool privateMode) {

@@ -18,6 +18,10 @@ struct AppPaths {
     QString iniPath() const { return configDir + QStringLiteral("/KEP.INI"); }
 };
 
+// The working temporary folder: TmpDr, or the private default (made when
+// it is missing).
+QString tmpFolder(const QString& TmpDr, const AppPaths& paths);
+
 // Creates a folder (and its parents) when missing; `privateMode` gives it
 // mode 0700. False when it cannot be made.
 bool ensureDir(const QString& dir, bool privateMode);

@@ -530,8 +530,7 @@ void TextOps::EDIT_Click() {
     QString file = localPath(w.tx.TFXFilePath);
     if (file.isEmpty() || !QFileInfo(file).isAbsolute() || !QFileInfo(file).isFile()) {
         pages::gather(in);
-        const QString dir = w.set.TmpDr.isEmpty() ? w.paths.tmpDir : w.set.TmpDr;
-        file = localPath(withSlash(dir) + QStringLiteral("EdtrTemp.TXT"));
+        file = withSlash(tmpFolder(w.set.TmpDr, w.paths)) + QStringLiteral("EdtrTemp.TXT");
         if (!writeText(file, w.TFXAll, QStringLiteral("EDIT_Click"))) return;
     }
     const WindowMode mode = pl.layout == 1 ? WindowMode::Minimized

@@ -1,0 +1,218 @@
+// KEP.INI: reading with its limits, macros and colours; loading and its
+// reports; the settings text; recording that keeps what the user wrote.
+#include "settings/inifile.h"
+#include "settings/iniops.h"
+#include "text/text_support.h"
+#include "text/cp932.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace morva;
+using morva::test::TextBench;
+
+namespace {
+
+IniRead read(const char* utf8) { return readIni(QString::fromUtf8(utf8), Settings()); }
+
+struct IniBench : TextBench {
+    IniOps ini{in, ops};
+    IniBench() { ini.iniPath = path(QStringLiteral("KEP.INI")); }
+    void file(const char* utf8) {
+        write(QStringLiteral("KEP.INI"), cp932::encode(QString::fromUtf8(utf8)).bytes);
+    }
+    QString fileText() const { return cp932::decode(bytes(ini.iniPath)).text; }
+};
+
+} // namespace
+
+TEST(IniRead, ValuesLimitsAndLineForms) {
+    const IniRead r = read(
+        "; OtCnt=5 is a comment\r\n"
+        "[Main]\r\n"
+        "  OtCnt = 2.5\r\n"          // blanks around "=", ties to even
+        "TxtEx=100\r\n"
+        "TmDfT=-5\r\n"
+        "ScrGX=20\r\n"
+        "PctrR=\r\n"                 // an empty value is ignored
+        "CrsMv=G\n"                  // a lone LF ends a line too
+        "[Window]\r\n"
+        "WndXY=9\r\n"
+        "ScrMd=-7.1\r\n"
+        "TFnOt=1112\r\n"
+        "TPVSA=-20\r\n"
+        "PXYSz=0\r\n"
+        "[Printer]\r\n"
+        "PrBth=5\r\nPrSCH=0\r\nPrSCW=-7\r\nPrEPg=0\r\nPrnDv=3\r\nPrEDf=-30\r\nPrUDf=40\r\n"
+        "[CrPtJ]\r\nCrsJ3=120\r\n"
+        "[File]\r\nFile0=0 /a.txt  T\r\n"
+        "[Comment]\r\nOtCnt=9\r\n");
+    const Settings& s = r.values;
+    EXPECT_TRUE(r.unknownKey.isEmpty()) << r.unknownKey.toStdString();
+    EXPECT_EQ(s.OtCnt, 2);
+    EXPECT_EQ(s.TxtEx, 1000);
+    EXPECT_EQ(s.TmDfT, 10);
+    EXPECT_EQ(s.ScrGX, 10);
+    EXPECT_EQ(s.PctrR, 1);
+    EXPECT_EQ(s.CrsMv, QStringLiteral("G"));
+    EXPECT_EQ(s.WndXY, 5);
+    EXPECT_DOUBLE_EQ(s.ScrMd, 5.2);     // |x|: whole part at most 5, fraction 0.2..0.99
+    EXPECT_EQ(s.TFnOt, 0);
+    EXPECT_EQ(s.TPVSA, -15);
+    EXPECT_EQ(s.PXYSz, 1);
+    EXPECT_EQ(s.PrBth, 0);
+    EXPECT_EQ(s.PrSCH, 200);
+    EXPECT_EQ(s.PrSCW, 7);
+    EXPECT_EQ(s.PrEPg, QStringLiteral("E"));
+    EXPECT_EQ(s.PrnDv, 1);
+    EXPECT_EQ(s.PrEDf, -10);
+    EXPECT_EQ(s.PrUDf, 25);
+    EXPECT_EQ(s.CrsJ[3], 120);
+
+    EXPECT_EQ(read("[Main]\r\nOtCnt=0").values.OtCnt, 1);
+    EXPECT_EQ(read("TxtEx=99999").values.TxtEx, 30000);
+    EXPECT_EQ(read("CmTxE= ").values.CmTxE, QStringLiteral("*TxtEnd*"));
+}
+
+TEST(IniRead, MacrosAndCommandLines) {
+    EXPECT_EQ(read("%2=E\r\nTxFDr=%2:\\Work").values.TxFDr, QStringLiteral("E:\\Work"));
+    EXPECT_EQ(read("TxFDr=%2:\\Work").values.TxFDr, QStringLiteral("C:\\Work"));
+    EXPECT_EQ(read("%1=/home/me\r\nEdtrP=%1:\\bin\\ed 2#").values.EdtrP, QStringLiteral("/home/me:\\bin\\ed 2#"));
+    const IniRead r = read("%1=D\r\n[ExctF]\r\nExctF5=%1:\\a.exe %1:\\b.txt\r\nExctF2000=x");
+    EXPECT_EQ(r.AMmry[5], QStringLiteral("D:\\a.exe D:\\b.txt"));
+    EXPECT_EQ(r.AMmry[1000], QStringLiteral("x"));   // n limited to 0..1000
+}
+
+TEST(IniRead, ColoursAndUnknownKeys) {
+    EXPECT_EQ(read("TFClr=&HFF").values.TFClr, 0xFFu);
+    EXPECT_EQ(read("TFClr=ff").values.TFClr, 0xFFu);
+    EXPECT_EQ(read("PBClr=&h 00C0C0C0").values.PBClr, 0xC0C0C0u);
+    EXPECT_EQ(read("TFClr=GG").colorError.toStdString(), "カラーの設定文字が &, H, 0～9, A～F 以外　[GG] ");
+    EXPECT_EQ(read("TFClr=1000000").colorError.toStdString(), "16M色(0～FFFF)　[1000000] ");
+
+    const IniRead u = read("Foo=1\r\nOtCnt=7\r\notcnt=8\r\n");
+    EXPECT_EQ(u.unknownKey, QStringLiteral("otcnt"));   // the last one; case matters
+    EXPECT_EQ(u.values.OtCnt, 7);
+}
+
+TEST(IniLoad, ReportsAfterApplyingOrStopsBeforeIt) {
+    {
+        IniBench b;
+        b.file("[Main]\r\nOtCnt=77\r\nFoo=1\r\nTFClr=ff\r\n");
+        EXPECT_FALSE(b.ini.INILoad());
+        ASSERT_FALSE(b.printed.isEmpty());
+        EXPECT_EQ(b.printed[0].toStdString(), " KEP.INI  Foo");
+        EXPECT_EQ(b.wb->set.OtCnt, 77);      // everything else is applied
+        EXPECT_EQ(b.wb->setI.OtCnt, 77);
+        EXPECT_EQ(b.host.look.color, 0xFFu);
+    }
+    {
+        IniBench b;
+        b.file("OtCnt=77\r\nTFClr=GG\r\n");
+        EXPECT_FALSE(b.ini.INILoad());
+        EXPECT_EQ(b.printed.value(0).toStdString(), " カラーの設定文字が &, H, 0～9, A～F 以外　[GG] ");
+        EXPECT_EQ(b.wb->set.OtCnt, 500);     // nothing applied
+    }
+    {
+        IniBench b;
+        b.file("");
+        EXPECT_TRUE(b.ini.INILoad());
+        EXPECT_EQ(b.printed, (QStringList{QStringLiteral("[KEP.INI がない]  or  [初期化データがない]"),
+                                          QStringLiteral("既定値で初期化")}));
+        EXPECT_EQ(b.wb->set.TxFDr, b.wb->paths.dataDir);   // defaults, with this system's folders
+        EXPECT_EQ(b.wb->set.TmpDr, b.wb->paths.tmpDir);
+    }
+    {
+        IniBench b;   // no file
+        EXPECT_FALSE(b.ini.INILoad());
+        EXPECT_EQ(b.printed.value(0).toStdString(), " パスが正しくない");
+        EXPECT_EQ(b.printed.value(2).toStdString(), "ErrNmbr = 53");
+    }
+}
+
+TEST(IniLoad, TheShippedFileGivesTheDefaults) {
+    IniBench b;
+    b.write(QStringLiteral("KEP.INI"), TextBench::bytes(QStringLiteral(MORVA_TESTDATA "/../../settings/KEP.INI")));
+    ASSERT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+    const QString loaded = settingsBlocks(b.wb->set, b.wb->rc.AMmry, {}, false).joined();
+    const QString defaults = settingsBlocks(b.ini.defaults(), std::vector<QString>(1002), {}, false).joined();
+    EXPECT_EQ(loaded, defaults);
+}
+
+TEST(IniRecord, KeepsHeaderAndCommentAndWritesTheLiveValuesInOrder) {
+    IniBench b;
+    b.file("; my notes\r\n%1=D\r\n[Main]\r\nTxFDr=%1:\\Calc\r\nOtCnt=40\r\nCmcBT=0123456789\r\n"
+           "[Junk]\r\nFile0=0 /x.txt  T\r\n[Comment]\r\nkeep this\r\n  and this\r\n");
+    ASSERT_TRUE(b.ini.INILoad());
+    b.wb->set.OtCnt = 41;                                 // a live change
+    b.wb->rc.AMmry[5] = QStringLiteral("notepad.exe");
+    b.ops.addRecent(QStringLiteral("/w/a.txt"), QStringLiteral("T"));
+    b.ini.SetRc_Click();
+    EXPECT_EQ(b.lbl(Lbl2), "現在の設定をINIファイルに記録");
+    const QString t = b.fileText();
+    EXPECT_TRUE(t.startsWith(QStringLiteral("; my notes\r\n%1=D\r\n[Main]\r\nTxFDr=D:\\Calc\r\n")));
+    EXPECT_TRUE(t.endsWith(QStringLiteral("\r\n\r\n[Comment]\r\nkeep this\r\n  and this\r\n")));
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\nOtCnt=41\r\n")));
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\n[ExctF]\r\nExctF5=notepad.exe\r\n\r\n[File]\r\nFile0=0 /w/a.txt  T\r\n")));
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\nCmcBT=0123456789\r\n")));   // the file keeps the key
+    EXPECT_FALSE(t.contains(QStringLiteral("[Junk]")));
+    const QStringList order{QStringLiteral("[Main]"), QStringLiteral("[Window]"), QStringLiteral("[Printer]"),
+                            QStringLiteral("[CrPtJ]"), QStringLiteral("[CrPtG]"), QStringLiteral("[CrPtR]"),
+                            QStringLiteral("[ExctF]"), QStringLiteral("[File]"), QStringLiteral("[Comment]")};
+    qsizetype at = 0;
+    for (const QString& h : order) {
+        SCOPED_TRACE(h.toStdString());
+        const qsizetype i = t.indexOf(h);
+        EXPECT_GT(i, at - 1);
+        at = i;
+    }
+    EXPECT_EQ(QFileInfo(b.ini.iniPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    // What it wrote loads back to the same settings, and recording again changes nothing.
+    ASSERT_TRUE(b.ini.INILoad());
+    EXPECT_EQ(b.wb->set.OtCnt, 41);
+    b.ini.SetRc_Click();
+    EXPECT_EQ(b.fileText(), t);
+    // Every display masks the key.
+    for (const QString& shown : b.printed) EXPECT_FALSE(shown.contains(QStringLiteral("0123456789")));
+    b.ini.SetViewDtTxtBx_Click();
+    EXPECT_TRUE(b.wb->rc.DtTxBox.contains(QStringLiteral("CmcBT=**********")));
+    EXPECT_FALSE(b.wb->rc.DtTxBox.contains(QStringLiteral("0123456789")));
+    EXPECT_TRUE(b.host.dataBoxVisible());
+}
+
+TEST(IniRecord, AFailedRecordLeavesTheFileAndSaysSo) {
+    IniBench b;
+    b.file("[Main]\r\nOtCnt=40\r\n");
+    ASSERT_TRUE(b.ini.INILoad());
+    b.wb->set.SndKy = QStringLiteral("😀");     // no CP932 code
+    b.ini.SetRc_Click();
+    EXPECT_EQ(b.lbl(Lbl2), "KEP.INI がない");
+    EXPECT_EQ(b.wb->lblColor[Lbl2], b.wb->set.Lbl2Clr);
+    EXPECT_EQ(b.fileText(), QStringLiteral("[Main]\r\nOtCnt=40\r\n"));
+}
+
+TEST(RecentFiles, ReadFromTheFileAndKeptTenDeep) {
+    struct Case { const char* text; const char* message; size_t n; };
+    for (const Case& c : std::vector<Case>{
+             {"[Main]\r\n", "[File] セクション がない", 0},
+             {"[File]\r\n[Comment]\r\nFile0=0 a  T", "[File] セクション にデータがない", 0},
+             {"[File]\r\nFile0=1 a  T\r\n", "[File] セクション の書式が正しくない", 0},
+             {"[File]\r\nFile0=0 a  T\r\nFile2=2 b  T\r\n", "[File] セクション の順序が正しくない", 0},
+             {"[File]\r\nFile0=0 a  T\r\nFile1=1 b  P\r\n", "", 2}}) {
+        SCOPED_TRACE(c.text);
+        std::vector<QString> list;
+        QString msg;
+        EXPECT_EQ(readRecentList(QString::fromUtf8(c.text), list, &msg), c.n > 0);
+        EXPECT_EQ(msg.toStdString(), c.message);
+        EXPECT_EQ(list.size(), c.n);
+    }
+    TextBench b;
+    for (int i = 0; i < 11; ++i) b.ops.addRecent(QStringLiteral("/f%1.txt").arg(i), QStringLiteral("T"));
+    b.ops.addRecent(QStringLiteral("/f5.txt"), QStringLiteral("T"));
+    const auto& l = b.wb->tx.SprtFl;
+    ASSERT_EQ(l.size(), 10u);
+    EXPECT_EQ(l[0], QStringLiteral("0 /f5.txt  T"));
+    EXPECT_EQ(l[1], QStringLiteral("1 /f10.txt  T"));
+    EXPECT_EQ(l[6], QStringLiteral("6 /f4.txt  T"));   // f5 once, at the top
+    EXPECT_EQ(l[9], QStringLiteral("9 /f1.txt  T"));   // f0 dropped
+}
