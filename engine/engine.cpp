@@ -46,7 +46,7 @@ void Engine::fullInit() {
     c[17] = -1;
     c[18] = 180;
     c[19] = 11356;
-    for (int i = 0, p = 1; i < 8; ++i, p *= 16) c[20 + i] = p;
+    for (int i = 0; i < 8; ++i) c[20 + i] = int32_t(1) << (4 * i);
     c[30] = 0x037F;
     c[31] = 0x077F;
     c[32] = 0x0B7F;
@@ -56,7 +56,8 @@ void Engine::fullInit() {
     c[36] = 0x3C01;
     c[37] = 2147483647;
     c[38] = -2147483647 - 1;
-    for (int i = 0, p = 1; i < 10; ++i, p *= 10) c[50 + i] = p;
+    const int32_t tens[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    for (int i = 0; i < 10; ++i) c[50 + i] = tens[i];
     c[70] = kMaxLabel;
     c[71] = kMaxX;
     c[72] = kMaxN;
@@ -135,18 +136,18 @@ int32_t Engine::leave(int32_t code) {
     if (convert) {
         // The 64-bit float range: too large leaves the cell as it was, too
         // small stores 0 while the engine keeps its own value.
-        auto toDouble = [](ext v, double& out) -> int32_t {
+        auto narrow = [](ext v, double& out) -> int32_t {
             const ext av = std::fabs(v);
             if (av == 0) { out = 0; return 0; }
             if (!(av <= LDBL_MAX)) return 9;
-            const double d = double(v);
+            const double d = toDouble(v);
             if (std::isinf(d)) return 9;
             if (av < 0x1p-1022L) { out = 0; return 8; }
             out = d;
             return 0;
         };
-        flag = toDouble(X_, a_.TmpReg[cell::TX]);
-        toDouble(Y_, a_.TmpReg[cell::TY]);
+        flag = narrow(X_, a_.TmpReg[cell::TX]);
+        narrow(Y_, a_.TmpReg[cell::TY]);
     }
     a_.EngErr[cell::Range] = flag;
     return code;
@@ -248,7 +249,8 @@ void Engine::applyAdd() {
 
 // ---------------------------------------------------------------- step loop
 
-int32_t Engine::loop() {
+// Flattened: the handlers of the common commands become part of the loop.
+[[gnu::flatten]] int32_t Engine::loop() {
     for (;;) {
         {
             const ext ax = std::fabs(X_);
@@ -281,23 +283,13 @@ int32_t Engine::loop() {
         int r = kGo;
         switch (c) {
         case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': {
-            lift();
-            sign_ = 0;
-            ext v = c - '0';
-            while (pos_ < last_ && isDigit(t_[pos_ + 1])) v = v * 10 + (t_[++pos_] - '0');
-            X_ = v;
-            setIntX();
+        case '5': case '6': case '7': case '8': case '9':
+            --pos_;
+            literal(false);
             break;
-        }
         case '-':
             if (pos_ < last_ && isDigit(t_[pos_ + 1])) {
-                lift();
-                sign_ = 1;
-                ext v = 0;
-                while (pos_ < last_ && isDigit(t_[pos_ + 1])) v = v * 10 + (t_[++pos_] - '0');
-                X_ = -v;
-                setIntX();
+                literal(true);
                 break;
             }
             [[fallthrough]];
@@ -506,7 +498,7 @@ int Engine::memory(uint8_t c) {
         }
         // Upper case counts: I adds one, D subtracts one; i, d and C act as I.
         const int step = mod == 'D' ? -1 : 1;
-        if (mem == 'N') a_.NMmry[k] = double(ext(a_.NMmry[k]) + step);
+        if (mem == 'N') a_.NMmry[k] = toDouble(ext(a_.NMmry[k]) + step);
         else if (mem == 'X') setXmem(k, xmem(k) + step);
         else a_.MMmry[k] = int32_t(uint32_t(a_.MMmry[k]) + uint32_t(step));
         return kGo;
@@ -517,7 +509,7 @@ int Engine::memory(uint8_t c) {
         const bool add = mod == 'i';
         if (mem == 'N') {
             const ext v = ext(a_.NMmry[k]);
-            a_.NMmry[k] = double(add ? v + X_ : v - X_);
+            a_.NMmry[k] = toDouble(add ? v + X_ : v - X_);
         } else if (mem == 'X') {
             setXmem(k, add ? xmem(k) + X_ : xmem(k) - X_);
         } else {
@@ -530,7 +522,7 @@ int Engine::memory(uint8_t c) {
         lift();
         if (mem == 'N') {
             const ext old = a_.NMmry[k];
-            a_.NMmry[k] = double(X_);
+            a_.NMmry[k] = toDouble(X_);
             X_ = old;
         } else if (mem == 'X') {
             const ext old = xmem(k);
@@ -544,7 +536,7 @@ int Engine::memory(uint8_t c) {
         }
         return kGo;
     }
-    if (mem == 'N') a_.NMmry[k] = double(X_);
+    if (mem == 'N') a_.NMmry[k] = toDouble(X_);
     else if (mem == 'X') setXmem(k, X_);
     else a_.MMmry[k] = ix;
     return kGo;
@@ -606,10 +598,10 @@ int Engine::loopTest() {
 
     ext diff;
     if (mem == 'X') diff = X_ - xmem(k);
-    else if (mem == 'N') diff = ext(double(X_)) - a_.NMmry[k];
+    else if (mem == 'N') diff = ext(toDouble(X_)) - a_.NMmry[k];
     else diff = X_ - a_.MMmry[k];
     const int64_t stepAt = p + 1, exitAt = p + 2;
-    if (double(diff) == 0) return skip(at(exitAt), exitAt, 3);
+    if (toDouble(diff) == 0) return skip(at(exitAt), exitAt, 3);
 
     const uint8_t s = at(stepAt);
     if (mem == 'M') {
@@ -626,7 +618,7 @@ int Engine::loopTest() {
         else if (s == '*') step = mem == 'X' ? xmem(0) : ext(a_.NMmry[0]);
         else return failChars(4, stepAt, 3);
         if (mem == 'X') setXmem(k, xmem(k) + step);
-        else a_.NMmry[k] = double(a_.NMmry[k] + step);
+        else a_.NMmry[k] = toDouble(a_.NMmry[k] + step);
     }
     pos_ = std::min<int64_t>(exitAt, last_);
     return kGo;
@@ -647,7 +639,7 @@ int Engine::condition(uint8_t c) {
         if (int r = indexForm(p, 2, k, ind); r != kGo) return r;
         if (int r = checkIndex(mem, k, p); r != kGo) return r;
         if (mem == 'X') diff = xmem(k) - X_;
-        else if (mem == 'N') diff = a_.NMmry[k] - ext(double(X_));
+        else if (mem == 'N') diff = a_.NMmry[k] - ext(toDouble(X_));
         else diff = a_.MMmry[k] - X_;
     }
     const uint8_t rel = at(p + 1);
@@ -658,7 +650,7 @@ int Engine::condition(uint8_t c) {
         orEqual = true;
         ++p;
     }
-    const double d = double(diff);
+    const double d = toDouble(diff);
     bool holds;
     if (rel == '=') holds = d == 0;
     else if (rel == '<') holds = d < 0 || (orEqual && d == 0);
@@ -682,6 +674,29 @@ void Engine::comment() {
 }
 
 // ---------------------------------------------------------------- literals
+
+// The digits after pos_, accumulated value * 10 + digit in extended
+// precision. Below 2^64 every step is exact, so the first 19 digits are
+// gathered as an integer (the same value, fewer x87 round trips).
+void Engine::literal(bool negative) {
+    lift();
+    sign_ = negative;
+    uint64_t n = 0;
+    int count = 0;
+    while (count < 19 && pos_ < last_ && isDigit(t_[pos_ + 1])) {
+        n = n * 10 + (t_[++pos_] - '0');
+        ++count;
+    }
+    if (pos_ < last_ && isDigit(t_[pos_ + 1])) {
+        ext v = ext(n);
+        while (pos_ < last_ && isDigit(t_[pos_ + 1])) v = v * 10 + (t_[++pos_] - '0');
+        X_ = negative ? -v : v;
+        setIntX();
+        return;
+    }
+    X_ = negative ? -ext(n) : ext(n);
+    if (n <= (negative ? 2147483648u : 2147483647u)) a_.IntReg[cell::IntX] = int32_t(negative ? 0 - n : n);
+}
 
 int Engine::fraction() {
     --steps_;   // "." is no step of its own

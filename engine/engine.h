@@ -125,6 +125,7 @@ private:
     int condition(uint8_t c);
     int skip(uint8_t how, int64_t off, int errCode);
     void comment();
+    void literal(bool negative);
     int fraction();
     int exponent();
     int hex();

@@ -238,7 +238,7 @@ int Engine::graph() {
     switch (k) {
     case 'x': case 'y': case 'z':
         ++pos_;
-        G[1 + k - 'x'] = double(X_);
+        G[1 + k - 'x'] = toDouble(X_);
         return kGo;
     case 'X': case 'Y': case 'Z':
         ++pos_;
@@ -250,7 +250,7 @@ int Engine::graph() {
         const int base = k == 'R' ? 7 : 4;
         if (w >= 'x' && w <= 'z') {
             pos_ += 2;
-            G[base + w - 'x'] = double(k == 'R' ? X_ : std::fabs(X_));
+            G[base + w - 'x'] = toDouble(k == 'R' ? X_ : std::fabs(X_));
             return kGo;
         }
         if (w >= 'X' && w <= 'Z') {
@@ -261,7 +261,7 @@ int Engine::graph() {
         }
         if (k == 'L' && (w == 'c' || w == 'C')) {
             pos_ += 2;
-            G[10] = double(X_);
+            G[10] = toDouble(X_);
             return w == 'c' ? 11 : 12;
         }
         return failChars(2, pos_ + 2, 1);

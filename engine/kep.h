@@ -31,4 +31,4 @@ inline constexpr int kSlotS = 2;
 extern "C" int32_t SbDl(int32_t mode, int32_t* IntReg, int32_t* EngCtl, int32_t* CallStk,
                         int32_t* EngErr, int32_t* LblPos, int32_t* MMmry, int32_t* ExtWk,
                         int32_t* XMmryExt, double* NMmry, double* GrfCell, double* TmpReg,
-                        uint8_t* PgByte);
+                        uint8_t* PgByte) noexcept;

@@ -28,6 +28,15 @@ inline bool tiny(ext v) { return !(std::fabs(v) >= LDBL_MIN); }
 
 inline bool finite(ext v) { return std::fabs(v) <= LDBL_MAX; }
 
+// To a 64-bit float, rounding to nearest; beyond its range the result is
+// the infinity of that sign (stated here, not left to the conversion).
+inline double toDouble(ext v) {
+    constexpr ext kOverflow = 0x1.fffffffffffff8p1023L;   // DBL_MAX plus half its last place
+    if (v >= kOverflow) return HUGE_VAL;
+    if (v <= -kOverflow) return -HUGE_VAL;
+    return double(v);
+}
+
 // A cell or label number from a memory value: nearest integer, or -1 when
 // the value lies outside any index range (NaN included).
 inline int64_t indexFrom(ext v) {

@@ -14,4 +14,4 @@ fi
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 seeds="$(dirname "$0")/../../engine/fuzz/corpus"
-"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" "$seeds"
+"$fuzzer" -max_total_time="$seconds" -artifact_prefix="$(dirname "$fuzzer")/kep_fuzz-" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" "$seeds"

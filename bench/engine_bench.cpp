@@ -1,0 +1,144 @@
+// Benchmarks of the engine library called directly, without the main
+// program: the per-command cost of the sum loop, and the multi-precision
+// multiplication and division at several sizes. Plain "name: value unit".
+#include "engine/kep.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Arrays {
+    std::vector<int32_t> IntReg = std::vector<int32_t>(kep::kIntRegCells);
+    std::vector<int32_t> EngCtl = std::vector<int32_t>(kep::kEngCtlCells);
+    std::vector<int32_t> CallStk = std::vector<int32_t>(kep::kCallStkCells);
+    std::vector<int32_t> EngErr = std::vector<int32_t>(kep::kEngErrCells);
+    std::vector<int32_t> LblPos = std::vector<int32_t>(kep::kLblPosCells);
+    std::vector<int32_t> MMmry = std::vector<int32_t>(kep::kMMmryCells);
+    std::vector<int32_t> ExtWk = std::vector<int32_t>(kep::kExtWkCells);
+    std::vector<int32_t> XMmryExt = std::vector<int32_t>(kep::kXMmryExtCells);
+    std::vector<double> NMmry = std::vector<double>(kep::kNMmryCells);
+    std::vector<double> GrfCell = std::vector<double>(kep::kGrfCellCells);
+    std::vector<double> TmpReg = std::vector<double>(kep::kTmpRegCells);
+    std::vector<uint8_t> PgByte;
+
+    // A new run from the start, as the main program sets it up.
+    void start(const std::string& program, int32_t quota) {
+        PgByte.assign(program.size() + kep::kTextPadding, 0);
+        std::memcpy(PgByte.data(), program.data(), program.size());
+        std::fill(CallStk.begin(), CallStk.end(), 0);
+        std::fill(ExtWk.begin(), ExtWk.end(), 0);
+        IntReg[0] = 0;
+        IntReg[8] = quota;
+        IntReg[9] = 0;
+        TmpReg[0] = 0.001;
+        TmpReg[10] = 0;
+        EngCtl[101] = 0;
+        EngCtl[102] = int32_t(program.size()) - 1;
+        EngCtl[150] = 10;
+        EngCtl[152] = 0;
+        EngCtl[190] = 0;
+        EngErr[3] = EngErr[4] = 48;
+    }
+    // Serves only the step quota; returns the final code.
+    int32_t run() {
+        for (;;) {
+            const int32_t code = SbDl(0, IntReg.data(), EngCtl.data(), CallStk.data(), EngErr.data(),
+                                      LblPos.data(), MMmry.data(), ExtWk.data(), XMmryExt.data(),
+                                      NMmry.data(), GrfCell.data(), TmpReg.data(), PgByte.data());
+            if (code != 10) return code;
+        }
+    }
+};
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void sumLoop() {
+    Arrays a;
+    const std::string program = "0x1 0n1 :L1 10000000 LX1I_ X1+N1= n1 G1 _ N1";
+    double best = 1e300, commands = 0;
+    for (int rep = 0; rep < 3; ++rep) {
+        a.start(program, 500);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int32_t code = a.run();
+        const double s = seconds(t0);
+        if (code != 99 || a.TmpReg[0] != 50000005000000.0) {
+            std::printf("sum loop, engine: failed (code %d, X %.17g)\n", code, a.TmpReg[0]);
+            return;
+        }
+        commands = a.IntReg[9] + a.TmpReg[10];
+        best = std::min(best, s);
+    }
+    std::printf("sum loop, engine, commands: %.0f commands\n", commands);
+    std::printf("sum loop, engine, run time: %.3f s\n", best);
+    std::printf("sum loop, engine: %.2f ns/command\n", best / commands * 1e9);
+}
+
+void fill(Arrays& a, std::mt19937& g, int last, int n, int zeros) {
+    for (int i = 0; i < n; ++i) a.MMmry[size_t(last - n + 1 + i)] = i < zeros ? 0 : int32_t(g() % 100000000);
+}
+
+// Runs `op` `reps` times in one program and reports the time per operation.
+void longOp(const char* name, Arrays& a, const char* op, int reps) {
+    std::string program;
+    for (int i = 0; i < reps; ++i) program += op;
+    a.start(program, 100000);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t code = a.run();
+    const double s = seconds(t0);
+    if (code != 99) {
+        std::printf("%s: failed (code %d, error %d)\n", name, code, a.EngErr[0]);
+        return;
+    }
+    std::printf("%s: %.2f us\n", name, s / reps * 1e6);
+}
+
+void multiply(int n) {
+    Arrays a;
+    std::mt19937 g(1);
+    fill(a, g, 1600, n, 0);
+    fill(a, g, 3200, n, 0);
+    a.MMmry[50] = n;
+    a.MMmry[51] = 1600;
+    a.MMmry[52] = 3200;
+    a.MMmry[54] = 3200 - n + 1;
+    a.MMmry[53] = 6300;
+    const std::string name = "V* " + std::to_string(n) + " x " + std::to_string(n) + " limbs";
+    longOp(name.c_str(), a, "V*", n >= 1000 ? 20 : (n >= 100 ? 2000 : 100000));
+}
+
+void divide(int n, int divisorLimbs) {
+    Arrays a;
+    std::mt19937 g(2);
+    a.MMmry[50] = n;
+    a.MMmry[55] = 2000;
+    a.MMmry[56] = 4000;
+    a.MMmry[57] = 6000;
+    fill(a, g, 4000, n, n - divisorLimbs);
+    // The dividend is restored by a copy before each division ("VC").
+    fill(a, g, 8000, n, 0);
+    a.MMmry[71] = 8000 - n + 1;
+    a.MMmry[72] = 8000;
+    a.MMmry[73] = 2000 - n + 1;
+    const std::string name = "V/ " + std::to_string(n) + " limbs by " + std::to_string(divisorLimbs) + " limbs";
+    const int reps = n >= 1000 ? 3 : (n >= 100 ? 200 : 20000);
+    longOp(name.c_str(), a, "VCV/", reps);
+}
+
+} // namespace
+
+int main() {
+    sumLoop();
+    for (int n : {10, 100, 1500}) multiply(n);
+    for (int n : {10, 100, 1500}) {
+        divide(n, (n + 1) / 2);
+        divide(n, 1);
+    }
+    return 0;
+}
