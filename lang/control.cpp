@@ -8,6 +8,7 @@
 #include "lang/sendkeys.h"
 #include "lang/textarg.h"
 #include "text/filename.h"
+#include "text/pages.h"
 #include "text/textfile.h"
 #include "text/textmem.h"
 #include "text/textops.h"
@@ -121,24 +122,6 @@ QStringList sessionCommand(const QString& c) {
     return {QStringLiteral("systemctl"), QStringLiteral("reboot")};
 }
 
-// The keystroke setting and the cursor memories belong to the settings of
-// the "#" commands; they read as empty until those fields exist.
-template <class S>
-QString sndKy(const S& s) {
-    if constexpr (requires { s.SndKy; }) return s.SndKy;
-    else return QString();
-}
-template <class S>
-int32_t crsJ(const S& s, int n) {
-    if constexpr (requires { s.CrsJ; }) return s.CrsJ[size_t(n)];
-    else return 0;
-}
-template <class S>
-int32_t crsG(const S& s, int n) {
-    if constexpr (requires { s.CrsG; }) return s.CrsG[size_t(n)];
-    else return 0;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------ entry
@@ -221,34 +204,42 @@ void Control::outsideProgram() {
 }
 
 void Control::cursor() {
-    // Positions count in the text box; a value <= 0 counts as 1.
-    const QString text = h.tfxText();
+    // Positions in the whole program text; a value <= 0 counts as 1.
+    pages::gather(in);
+    const QString& text = w.TFXAll;
     auto toLine = [&](double line) {
-        int32_t l = line < 1 ? 1 : int32_t(std::min(line, 2147483647.0));
-        int pos = 0;
-        for (int32_t i = 1; i < l; ++i) {
+        const double l = std::max(1.0, std::nearbyint(line));
+        qsizetype pos = 0;
+        for (double i = 1; i < l; ++i) {
             const qsizetype e = text.indexOf(QStringLiteral("\r\n"), pos);
             if (e < 0) break;
-            pos = int(e + 2);
+            pos = e + 2;
         }
-        in.moveCaret(pos);
+        pages::moveCaret(in, int(pos));
     };
     auto toChar = [&](double ch) {
-        const double c = ch < 1 ? 1 : std::min(ch, double(text.size()) + 1);
-        in.moveCaret(int(c) - 1);
+        const double c = std::clamp(std::nearbyint(ch), 1.0, double(text.size()) + 1);
+        pages::moveCaret(in, int(c) - 1);
+    };
+    auto memText = [](const char* word, int32_t v, int n) {
+        return QString::fromUtf8(word) + QStringLiteral("  ") + QString::number(v) + QStringLiteral(" ( M") +
+               QString::number(n) + QStringLiteral(" )");
     };
     int n = 0;
-    if (is(u"CJ")) return toChar(std::trunc(w.X()));
-    if (is(u"CG")) return toLine(std::trunc(w.X()));
+    if (is(u"CP")) {
+        const double p = std::nearbyint(w.X());
+        if (p > 0) pages::cutPage(in, int(std::min(p, 2147483647.0)), false);
+        return;
+    }
+    if (is(u"CJ")) return toChar(w.X());
+    if (is(u"CG")) return toLine(w.X());
     if (nDigitName(u"CJ", u"", 0, 9, n)) {
-        toChar(crsJ(w.set, n));
-        return lbl2(QStringLiteral("字数  ") + QString::number(crsJ(w.set, n)) + QStringLiteral(" ( M") +
-                    QString::number(n) + QStringLiteral(" )"));
+        toChar(w.set.CrsJ[size_t(n)]);
+        return lbl2(memText("字数", w.set.CrsJ[size_t(n)], n));
     }
     if (nDigitName(u"CG", u"", 0, 9, n)) {
-        toLine(crsG(w.set, n));
-        return lbl2(QStringLiteral("行数  ") + QString::number(crsG(w.set, n)) + QStringLiteral(" ( M") +
-                    QString::number(n) + QStringLiteral(" )"));
+        toLine(w.set.CrsG[size_t(n)]);
+        return lbl2(memText("行数", w.set.CrsG[size_t(n)], n));
     }
 }
 
@@ -290,7 +281,7 @@ void Control::endApplication() {
 }
 
 void Control::sendKeys() {
-    const QString keys = sndKy(w.set);
+    const QString keys = w.set.SndKy;
     if (!keys.isEmpty()) {
         QString why;
         bool ok = false;
@@ -357,8 +348,7 @@ void Control::run() {
     }
     if (is(u"DD")) return in.notAvailable(QStringLiteral("%DD"));
     if (is(u"D0") || is(u"D1")) return ops.DtTxtBxVw(is(u"D1"));
-    if (is(u"CP")) return in.notAvailable(QStringLiteral("%CP"));
-    if (is(u"CJ") || is(u"CG") || nDigitName(u"CJ", u"", 0, 9, n) || nDigitName(u"CG", u"", 0, 9, n))
+    if (is(u"CP") || is(u"CJ") || is(u"CG") || nDigitName(u"CJ", u"", 0, 9, n) || nDigitName(u"CG", u"", 0, 9, n))
         return cursor();
     static const char16_t* const serial[] = {u"CTS", u"CBS", u"MCS", u"CR",  u"MRC", u"MRD", u"CRJ",
                                              u"CR0", u"CRK", u"CRT", u"CE",  u"MA",  u"MCM", u"MDM",

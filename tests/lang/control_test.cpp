@@ -405,6 +405,23 @@ TEST(Control, CursorMoves) {
     EXPECT_EQ(r.host.caret(), 4);
     r.run("-3 %CJ ");
     EXPECT_EQ(r.host.caret(), 0);
+
+    r.wb->set.TxtEx = 1000;
+    r.run(QStringLiteral("2 %CP 0 %CP ;") + QString(2500, QChar(u'a')));
+    ASSERT_FALSE(r.failed()) << r.report();
+    EXPECT_EQ(r.wb->tx.TFXPage, 2);   // page 0 changed nothing
+    EXPECT_LT(r.host.tfxText().size(), 2000);
+
+    RecRunner m;
+    m.wb->set.EndCr = 0;
+    m.wb->set.CrsG[3] = 2;
+    m.wb->set.CrsJ[1] = 3;
+    m.run("%CJ1 ;\r\n%CG3 ");
+    EXPECT_EQ(m.host.caret(), 8);
+    EXPECT_EQ(m.lbl(Lbl2), "行数  2 ( M3 )");
+    m.run("%CJ1 ");
+    EXPECT_EQ(m.host.caret(), 2);
+    EXPECT_EQ(m.lbl(Lbl2), "字数  3 ( M1 )");
 }
 
 TEST(Control, KeyText) {
