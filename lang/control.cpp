@@ -585,7 +585,7 @@ void Interp::CntrlExec() {
     } catch (const VbFault& f) {
         fault(f.number, kCntrlTr);
     }
-    w.rc.KeptMsg = w.lbl[Lbl2];
+    w.tx.L2Cptn = w.lbl[Lbl2];
 }
 
 } // namespace morva

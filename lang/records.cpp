@@ -141,7 +141,7 @@ int countOf(const QString& hay, const QString& needle, Qt::CaseSensitivity cs) {
 void Interp::BackquoteTr() {
     const QString t = QString::number(w.IntX()) + QStringLiteral("  ") + numText(w.X());
     setLbl(Lbl2, t);
-    w.rc.KeptMsg = t;
+    w.tx.L2Cptn = t;
     h.yield();
 }
 
@@ -149,7 +149,7 @@ void Interp::DQuoteTr() {
     records::appendDataLine(*this, numText(w.X()));
     const QString t = QString::number(w.IntX());
     setLbl(Lbl2, t);
-    w.rc.KeptMsg = t;
+    w.tx.L2Cptn = t;
     h.yield();
 }
 
@@ -183,7 +183,7 @@ void Interp::JTr() {
             return;
         case u'`':
             setLbl(Lbl2, jx);
-            r.KeptMsg = jx;
+            w.tx.L2Cptn = jx;
             h.yield();
             return;
         case u'A':

@@ -33,7 +33,6 @@ struct RecordState {
 
     // --- control commands ---
     QString CntrlSX;           // the command text after "%"
-    QString KeptMsg;           // Lbl2 after the last control command
     bool AppEnd = false;       // "%E": the application is to end
     int64_t V0Until = 0;       // ms clock at which the hidden window returns
     std::shared_ptr<QTimer> Timer5;

@@ -243,7 +243,7 @@ TEST(Control, FileLengthAndMissingFiles) {
         EXPECT_EQ(m.wb->HLTON, Halt::VBCode);   // the run went on to the ","
         EXPECT_EQ(m.X(), 0);
         EXPECT_EQ(m.wb->EngCtl[150], 2);
-        EXPECT_EQ(m.rc().KeptMsg.toStdString(), c.lbl2);   // Lbl2 now shows the halt
+        EXPECT_EQ(m.wb->tx.L2Cptn.toStdString(), c.lbl2);   // Lbl2 now shows the halt
     }
 }
 
@@ -262,7 +262,7 @@ TEST(Control, LoadAndSaveTexts) {
     EXPECT_EQ(r.wb->TxtM[2], q("あいう\r\nabc"));
     EXPECT_EQ(r.wb->TxtMName[2], dir.filePath("m1.txt"));
     EXPECT_EQ(records::dataWhole(*r.wb), QStringLiteral("\r\n1\r\n2"));
-    EXPECT_EQ(r.rc().KeptMsg, QStringLiteral("6[B]"));   // the data box shows the file's length
+    EXPECT_EQ(r.wb->tx.L2Cptn, QStringLiteral("6[B]"));   // the data box shows the file's length
 
     r.in.KepStVB_Click();   // ends the halted run
     r.run("%JFB0 ");   // the name rule took the quotes and the window mode off
@@ -481,7 +481,7 @@ TEST(Control, BinaryMemoriesAndPictures) {
     r.run("%JFL3Pc ,", false);
     EXPECT_FALSE(r.failed());
     EXPECT_EQ(r.X(), 0);
-    EXPECT_EQ(r.rc().KeptMsg, QStringLiteral("ファイルが見つからない"));
+    EXPECT_EQ(r.wb->tx.L2Cptn, QStringLiteral("ファイルが見つからない"));
 }
 
 TEST(Control, TextBoxLookFromTheSettingsFile) {

@@ -187,7 +187,7 @@ TEST(Display, BackquoteShowsIntXAndX) {
     EXPECT_EQ(r.lbl(Lbl2), "5  5");
     r.run("2.5`");
     EXPECT_EQ(r.lbl(Lbl2), "2  2.5");
-    EXPECT_EQ(r.rc().KeptMsg, QStringLiteral("2  2.5"));
+    EXPECT_EQ(r.wb->tx.L2Cptn, QStringLiteral("2  2.5"));
 }
 
 TEST(Display, DataLinesKeepTheirOrder) {
