@@ -49,7 +49,7 @@ int pathFault(const QString& path) {
     return 75;
 }
 
-QString readText(Interp& in, const QString& path) {
+QString readText(const QString& path) {
     const textfile::ReadResult r = textfile::read(path);
     if (textfile::isFileFault(r.fault)) throw FileFault{r.fault};
     if (r.fault == 62) throw TextFault{};
@@ -244,7 +244,8 @@ void Control::cursor() {
 }
 
 void Control::hideWindow() {
-    const double t = std::clamp(w.X(), 0.1, 10000.0);
+    const double x = w.X();
+    const double t = x > 10000 ? 10000 : (x >= 0.1 ? x : 0.1);   // NaN counts as the least
     RecordState& r = w.rc;
     r.V0Until = Interp::nowMs() + int64_t(std::llround(t * 1000));
     if (r.setMainVisible) r.setMainVisible(false);
@@ -488,7 +489,7 @@ void Control::fileCommand() {
                 return;
             }
             if (target.startsWith(u'T') && m >= 1 && m <= 3 && isDigitAt(target, 1)) {
-                setTextMemory(w, m, readText(in, path), path);
+                setTextMemory(w, m, readText(path), path);
                 return;
             }
             if (target == u"Pc" || target == u"AP") {
