@@ -82,3 +82,14 @@ TEST(ControlWindow, KeystrokesReachTheFocusedBox) {
     ASSERT_TRUE(sendKeysToFocus(strokes, &why)) << why.toStdString();
     EXPECT_EQ(win.w.TFX()->toPlainText(), QStringLiteral("abC\n"));
 }
+
+TEST(ControlWindow, SendKeysCommandTypesIntoTheActiveBox) {
+    CtlWindow win;
+    win.w.activateWindow();
+    win.w.state().set.SndKy = QStringLiteral("+ab");
+    win.run(QStringLiteral("%SK "));
+    if (!QGuiApplication::focusWindow()) GTEST_SKIP() << "no focus window on this platform";
+    EXPECT_FALSE(win.w.state().ErrStop == 10000) << win.w.state().TxtM[0].toStdString();
+    EXPECT_TRUE(win.w.TFX()->toPlainText().contains(QStringLiteral("Ab")))
+        << win.w.TFX()->toPlainText().toStdString();
+}
