@@ -96,10 +96,8 @@ ext pow10x(int k) { return scale10(1, k); }
 int decimalExponent(ext v) {
     const ext a = std::fabs(v);
     int e = int(std::floor(std::log10(a)));
-    if (e > -4900 && e < 4900) {
-        if (a < pow10x(e)) --e;
-        else if (a >= pow10x(e + 1)) ++e;
-    }
+    if (a < pow10x(e)) --e;
+    else if (a >= pow10x(e + 1)) ++e;
     return e;
 }
 

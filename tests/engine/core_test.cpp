@@ -300,3 +300,68 @@ TEST(EngineFlow, LabelAndCallErrors) {
     EXPECT_EQ(r.exec("0n1 C1 N1 E :L1 NI1 101 zN1<_ C1 _ R"), 900);
     EXPECT_EQ(r.err(), 9);
 }
+
+TEST(EngineFlow, LoopsAndConditions) {
+    // "E" ends where the condition held; a skip lands on the last literal.
+    const std::string u27(27, '_');
+    struct C {
+        std::string program;
+        int code;
+        long double x;
+    } cases[] = {
+        {"3x1 5 LX1I_ 7 _ 9", 99, 9},               // not equal: the body runs ("_" exit not examined)
+        {"3x1 5 LX1I_ 7 E _ 9", 91, 7},
+        {"5x1 5 LX1I_ 7 E _ 9", 99, 9},             // equal: behind the next "_"
+        {"5x1 5 LX1I1 7 E      9", 99, 9},          // "1": ten characters after the exit character
+        {"2m0 0m5 6 LM5*_ M5", 99, 2},              // "*" steps by cell 0 of the same memory
+        {"0.1n1 0.1 LN1I_ 5 E _ 9", 99, 9},         // X rounded to a 64-bit float for N
+        {"1E-400 x1 0 LX1I_ 5 E _ 9", 99, 9},       // equal when the difference rounds to 0
+        {"0Z=3 1 E" + u27 + "4", 91, 1},
+        {"1Z=3 1 " + u27 + "4", 99, 4},             // thirty characters passed over
+        {"1Z<1 3 E      2", 91, 3},
+        {"1Z>1 3 E      2", 99, 2},
+        {"0Z<=1 3 E      2", 91, 3},
+        {"0Z>=1 3 E      2", 91, 3},
+        {"1Z>=1 3 E      2", 99, 2},
+        {"5n2 5 zN2=1 3 E      2", 91, 3},
+        {"4n2 5 zN2<1 3 E      2", 91, 3},
+        {"6n2 5 zN2<1 3 E      2", 99, 2},
+        {"7m3 7.5 zM3=_ 1 E _ 6", 99, 6},           // M against the full X, not IntX
+        {"7m3 7 zM3=_ 1 E _ 6", 91, 1},
+    };
+    for (const C& c : cases) {
+        Kep r;
+        ASSERT_EQ(r.exec(c.program), c.code) << c.program << " error " << r.err();
+        EXPECT_EQ(r.X(), c.x) << c.program;
+    }
+    Kep r;
+    // Against the full X: 3.5 is not M3 = 3 (the interpreter would compare IntX).
+    r.exec("3m3 3.5 LM3I1");
+    EXPECT_EQ(r.MMmry[3], 4);
+}
+
+TEST(EngineFlow, LoopAndConditionErrors) {
+    struct E {
+        const char* program;
+        int code;
+    } cases[] = {
+        {"LQ1I_", 1}, {"LX_", 2}, {"1 LX1Q_", 4}, {"X1 LX1I?", 3}, {"X1 LX1I_ 5", 19}, {"zQ", 1},
+        {"zN1?", 3}, {"1 zN1>?", 4}, {"Z?", 1}, {"0Z<?", 1}, {"0Z<_ 5", 19}, {"LX3000I_", 73},
+    };
+    for (const E& c : cases) {
+        Kep r;
+        EXPECT_EQ(r.exec(c.program), 900) << c.program;
+        EXPECT_EQ(r.err(), c.code) << c.program;
+    }
+    Kep r;
+    r.exec("0Z<_ 5");
+    EXPECT_EQ(r.EngErr[3], 'Z');
+    EXPECT_EQ(r.EngErr[5], '<');
+    EXPECT_EQ(r.EngErr[6], '_');
+    EXPECT_EQ(r.EngErr[7], ' ');
+    r.exec("1 LX1Q_");
+    EXPECT_EQ(r.EngErr[4], 'Q');
+    EXPECT_EQ(r.EngErr[5], 'X');
+    EXPECT_EQ(r.EngErr[6], '1');
+    EXPECT_EQ(r.EngErr[7], 'Q');
+}

@@ -108,6 +108,14 @@ TEST(EngineModes, StartAtPositionOrLabel) {
     EXPECT_EQ(r.Y(), 2);
     EXPECT_EQ(r.commands(), 2);
 
+    // A label the table does not hold gives position 0: the run starts at
+    // the second character.
+    r.start("5 7");
+    r.EngCtl[150] = 11;
+    r.EngCtl[152] = 0;
+    EXPECT_EQ(r.go(), 99);
+    EXPECT_EQ(r.X(), 7);
+
     // From a label, as the previous run left the table.
     r.exec("1 E :L4 7");
     r.start("1 E :L4 7");
