@@ -1,6 +1,7 @@
 // The graph commands "g", the graph scale and set-ups, the position display
 // and the Graph menu.
 #include "graphics/graph.h"
+#include "graphics/binary_memory.h"
 #include "graphics/color.h"
 #include "lang/interp.h"
 #include "lang/numtext.h"
@@ -163,6 +164,29 @@ void GExZ(Interp& in, bool axes) {
     p.drawWidth = w.set.PGrSz;
 }
 
+void plot2D(Interp& in) {
+    const auto& g = in.w.GrfCell;
+    const GraphState& s = in.w.gr;
+    const float x = float(g[1]), y = float(g[2]);
+    if (std::fabs(x) <= s.GrfExNX && std::fabs(y) <= s.GrfExNY)
+        in.w.pic.pset(x, -double(y), cellColor(g[0]));
+}
+
+void plot3D(Interp& in) {
+    const auto& g = in.w.GrfCell;
+    const QPointF d = project(in, g[1], g[2], g[3]);
+    in.w.pic.pset(d.x(), -d.y(), cellColor(g[0]));
+}
+
+void settingsReset(Interp& in) {
+    GraphState& s = in.w.gr;
+    s.TXYZ.fill(QStringLiteral("1"));
+    s.GrfPSwTxt = 0;
+    bnry::clearAll(in.w);
+    in.w.pic.setPrintScale();
+    s.PctrMvDfPs = 10;
+}
+
 // ---------------------------------------------------------------- position display
 
 void GrfPtON(Interp& in) {
@@ -230,9 +254,15 @@ bool shownCoords(Interp& in, QPointF px, int k, bool raw, double& x, double& y) 
 void pointerMove(Interp& in, QPointF px) {
     GraphState& s = in.w.gr;
     if (s.GrfPtSw == 0) return;
+    PictureBox& p = in.w.pic;
+    const bool running = in.w.PgON > 0;
+    const double l = p.scaleLeft(), t = p.scaleTop(), sw = p.scaleWidth(), sh = p.scaleHeight();
     XYEx(in);
     double x, y;
-    if (!shownCoords(in, px, in.w.set.XYPtM, in.w.PgON > 0, x, y)) return;
+    const bool ok = shownCoords(in, px, in.w.set.XYPtM, running, x, y);
+    // A running program keeps drawing in its own scale.
+    if (running) p.setScale(l, t, sw, sh);
+    if (!ok) return;
     s.PctrDX = x;
     s.PctrDY = y;
     in.setLbl(Lbl3, numText(x) + QStringLiteral("   ") + numText(-y));
@@ -253,11 +283,11 @@ void leftClick(Interp& in, QPointF px, bool ctrl) {
         p.foreColor = cellColor(w.GrfCell[10]);
         p.currentX = x;
         p.currentY = y;
-        p.print(numText(x));
+        p.print(numPrintText(x));
         p.circle(x, y, p.scaleWidth() / 500 * 2, p.foreColor);
         p.currentX = x;
         p.currentY = y + p.scaleHeight() / 20;
-        p.print(numText(y));
+        p.print(numPrintText(y));
         p.foreColor = keep;
         return;
     }
@@ -380,6 +410,7 @@ void PctrBClr(Interp& in) {
 void applyPictureSettings(Interp& in) {
     Workbench& w = in.w;
     w.pic.setFont(w.set.PFnNm, w.set.PFnSz);
+    w.pic.setFontStyles(w.set.PFnOt);
     w.pic.foreColor = w.set.PFClr;
     w.pic.drawWidth = w.set.PGrSz;
     w.pic.setBackColor(w.set.PBClr);
@@ -390,6 +421,7 @@ void PctrINITr(Interp& in) {
     Workbench& w = in.w;
     w.set.PFnNm = w.setI.PFnNm;
     w.set.PFnSz = w.setI.PFnSz;
+    w.set.PFnOt = w.setI.PFnOt;
     w.set.PFClr = w.setI.PFClr;
     w.set.PBClr = w.setI.PBClr;
     w.set.PLClr = w.setI.PLClr;
@@ -432,7 +464,6 @@ void demoCurve(Interp& in, bool cosine) {
 void Interp::GrfTr() {
     const int32_t gPos = w.PgPt;
     auto& g = w.GrfCell;
-    GraphState& s = w.gr;
     PictureBox& p = w.pic;
     ++w.PgPt;
     const char16_t c = at(w.PgPt);
@@ -443,17 +474,8 @@ void Interp::GrfTr() {
     case u'X': lift(); w.X() = g[1]; return;
     case u'Y': lift(); w.X() = g[2]; return;
     case u'Z': lift(); w.X() = g[3]; return;
-    case u'P': {
-        const float x = float(g[1]), y = float(g[2]);
-        if (std::fabs(x) <= s.GrfExNX && std::fabs(y) <= s.GrfExNY)
-            p.pset(x, -double(y), cellColor(g[0]));
-        return;
-    }
-    case u'p': {
-        const QPointF d = graph::project(*this, g[1], g[2], g[3]);
-        p.pset(d.x(), -d.y(), cellColor(g[0]));
-        return;
-    }
+    case u'P': graph::plot2D(*this); return;
+    case u'p': graph::plot3D(*this); return;
     case u'J': {
         p.currentX = g[1];
         p.currentY = -g[2];

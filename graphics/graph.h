@@ -24,6 +24,15 @@ void GExZ(Interp& in, bool axes);
 // Rotation of gp: the screen point (d, e) of (x, y, z), single precision.
 QPointF project(const Interp& in, double x, double y, double z);
 
+// gP and gp on the graph cells: the interpreter's commands and the engine's
+// plot requests draw through these.
+void plot2D(Interp& in);
+void plot3D(Interp& in);
+
+// The settings load's reset: entry boxes "1" and hidden, binary memories
+// emptied, print scale, pointer step 10.
+void settingsReset(Interp& in);
+
 // --- position display ---
 void GrfPtON(Interp& in);       // menu GrfPtON, Shift+click while off
 void GrfPtOFF(Interp& in);      // menu GrfPtOFF, Shift+click while on

@@ -600,4 +600,12 @@ void pixelInfo(Interp& in, bool add, bool ctrl) {
     in.setLbl(Lbl2, sizePath(file));
 }
 
+void addBoxClick(Interp& in, QPoint px) {
+    const GraphState& s = in.w.gr;
+    if (s.GrfPtSw == 0) return;
+    in.setLbl(Lbl4, QString::number(px.x()) + QStringLiteral("  ") + QString::number(-px.y()) +
+                        QStringLiteral("    ピクチャー⊿ = ") + QString::number(s.PctrMvDfPs) +
+                        QStringLiteral("  倍率 = ") + numText(s.PctrTrDX));
+}
+
 } // namespace morva::picture

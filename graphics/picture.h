@@ -7,6 +7,7 @@
 // entry box (TInputSw "PctrCut", "PctrX", "PctrMv") to the *Entered
 // functions.
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -66,6 +67,8 @@ void setRedraw(Interp& in, bool on);              // RdrwON / RdrwOFF
 // Right click: BxPctrF's drawing (ctrl) or file; the add box's image (ctrl)
 // or the full-size add picture.
 void pixelInfo(Interp& in, bool add, bool ctrl);
+// Left click on the add-picture box at a pixel of it, position display on.
+void addBoxClick(Interp& in, QPoint px);
 
 } // namespace picture
 } // namespace morva

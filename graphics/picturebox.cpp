@@ -55,6 +55,15 @@ void PictureBox::setFont(const QString& family, double pointSize) {
     font_.setPointSizeF(pointSize > 0 ? pointSize : 12);
 }
 
+void PictureBox::setFontStyles(int code) {
+    code = std::abs(code);
+    if (code > 1111) code = 0;
+    font_.setBold(code / 1000 % 10 == 1);
+    font_.setItalic(code / 100 % 10 == 1);
+    font_.setUnderline(code / 10 % 10 == 1);
+    font_.setStrikeOut(code % 10 == 1);
+}
+
 QPointF PictureBox::toPx(double x, double y) const {
     if (sw_ == 0 || sh_ == 0) return QPointF(0, 0);
     return QPointF((x - sl_) * img_.width() / sw_, (y - st_) * img_.height() / sh_);

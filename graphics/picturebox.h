@@ -39,6 +39,8 @@ public:
     void setBackColor(uint32_t bgr);
     uint32_t backColor() const { return back_; }
     void setFont(const QString& family, double pointSize);
+    // 1000 bold + 100 italic + 10 underline + 1 strikeout; above 1111 none.
+    void setFontStyles(int code);
     int drawWidth = 1;       // pixels, for points and lines
     const QFont& font() const { return font_; }
 

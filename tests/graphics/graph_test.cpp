@@ -260,3 +260,55 @@ TEST(Graph, BatchPngShowsThePlot) {
     EXPECT_EQ(img.pixelColor(200, 300), QColor(0, 255, 0));   // (-2, -1)
     EXPECT_EQ(img.pixelColor(600, 300), kBack);
 }
+
+TEST(Graph, PositionDisplayDuringARunAndClicks) {
+    Runner r;
+    r.run("1 gLx 1 gLy gS gE E");
+    // While a run is on, moves show raw values and leave the run's scale.
+    r.wb->PgON = 1;
+    r.wb->pic.setPrintScale();
+    graph::pointerMove(r.in, QPointF(401, 199));
+    EXPECT_NE(r.lbl(Lbl3), "0   0");
+    EXPECT_TRUE(r.wb->pic.printScale());
+    // Menus wait for the end of the run.
+    graph::PctrBkColor(r.in);
+    EXPECT_EQ(r.lbl(Lbl2), "プログラムの終了が必要");
+    r.wb->PgON = 0;
+
+    graph::leftClick(r.in, QPointF(500, 100), false);
+    EXPECT_EQ(r.lbl(Lbl2), "X = 1  Y = 1    ポインタ移動量 = 10");
+    EXPECT_EQ(r.lbl(Lbl4), "1  1    ピクチャー⊿ = 10  倍率 = 1");
+    // Ctrl: a circle in the axis colour around the point.
+    graph::leftClick(r.in, QPointF(600, 300), true);
+    // Radius: scale width / 500 × 2, 3.2 pixels; left of the printed value.
+    int ring = 0, beyond = 0;
+    for (int y = 290; y <= 310; ++y) {
+        for (int x = 594; x < 600; ++x) ring += px(r, x, y) == kAxis;
+        beyond += px(r, 590, y) != kBack;
+    }
+    EXPECT_GT(ring, 2);
+    EXPECT_EQ(beyond, 0);
+
+    graph::GrfXYSet(r.in);
+    graph::txyzChanged(r.in, 0, QStringLiteral("  -2abc"));
+    EXPECT_EQ(r.wb->GrfCell[4], 2);
+    EXPECT_EQ(r.lbl(Lbl2), "X = 2   Y = 1");
+    graph::settingsReset(r.in);
+    EXPECT_EQ(r.wb->gr.GrfPSwTxt, 0);
+    EXPECT_EQ(r.wb->gr.TXYZ[0], QStringLiteral("1"));
+}
+
+TEST(Graph, BackgroundAndAxisColourDialogs) {
+    Runner r;
+    r.host.colorAnswers.push_back(0x0000FFu);
+    r.host.colorAnswers.push_back(0x00FF00u);
+    graph::PctrBkColor(r.in);
+    EXPECT_EQ(r.wb->set.PBClr, 0x0000FFu);
+    EXPECT_EQ(r.wb->set.PLClr, 0x00FF00u);
+    EXPECT_EQ(px(r, 10, 10), QColor(255, 0, 0));
+    EXPECT_EQ(r.lbl(Lbl4), "  PFnSz=12  PBClr=FF  PLClr=FF00");
+    EXPECT_FALSE(r.wb->BusySw);
+    graph::PctrBkColor(r.in);   // Cancel
+    EXPECT_EQ(r.wb->ErrStop, 32755);
+    EXPECT_FALSE(r.wb->BusySw);
+}
