@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -495,4 +496,34 @@ TEST(Control, TextBoxLookFromTheSettingsFile) {
     EXPECT_EQ(r.host.look.size, 20);
     EXPECT_EQ(r.host.look.color, 0x123456u);
     EXPECT_EQ(r.lbl(Lbl2), "TxtBx(文字色, 背景色, フォント)を初期化");
+}
+
+TEST(Control, KeysymsForTheTestExtension) {
+    struct Case {
+        const char* keys;
+        unsigned long sym;
+    };
+    const Case cases[] = {{"a", 'a'}, {"+a", 'A'}, {"~", 0xff0d}, {"{F4}", 0xffc1}, {"{LEFT}", 0xff51},
+                          {"\xc3\xa9", 0xe9}, {"\xe3\x81\x82", 0x01003042}, {"{ADD}", 0xffab}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QString why;
+        const auto strokes = parseKeys(q(c.keys), &why);
+        ASSERT_EQ(strokes.size(), 1u) << why.toStdString();
+        EXPECT_EQ(keysymOf(strokes[0]), c.sym);
+    }
+}
+
+TEST(Control, KeysAreRefusedWithoutATargetWindow) {
+    // No window of the workbench is active on the offscreen platform here.
+    QString why;
+    if (QGuiApplication::focusWindow()) GTEST_SKIP();
+    EXPECT_FALSE(sendKeysToFocus(parseKeys(QStringLiteral("a"), nullptr), &why));
+    EXPECT_FALSE(why.isEmpty());
+
+    RecRunner r;
+    r.wb->set.SndKy = QStringLiteral("a");
+    r.run("%SK ");
+    ASSERT_TRUE(r.failed());
+    EXPECT_EQ(r.report().substr(0, 4), "SK  ");
 }
