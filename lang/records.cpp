@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace morva {
 
@@ -163,8 +164,8 @@ void Interp::JTr() {
     RecordState& r = w.rc;
     const char16_t c = at(w.PgPt + 1);
     JCmd j{*this, QStringLiteral("J") + QChar(c), QStringLiteral("J"), QStringLiteral("JShwTr")};
-    static const QString letters = QStringLiteral("'\"`AUBCDLEeFfPpRrS#&MNJu");
-    if (c == 0 || !letters.contains(QChar(c))) {
+    constexpr std::u16string_view letters = u"'\"`AUBCDLEeFfPpRrS#&MNJu";
+    if (c == 0 || letters.find(c) == std::u16string_view::npos) {
         if (c) ++w.PgPt;
         err(QStringLiteral("J_ "), kErMsg, j.proc);
         return;
