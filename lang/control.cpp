@@ -316,7 +316,6 @@ void Control::run() {
     }
     if (is(u"dCb")) {
         ops.appendData(h.clipboardText());
-        h.setDataBoxVisible(true);
         return lbl2(QStringLiteral("[クリップボード]  DtTxtBx に追記"));
     }
     if (is(u"CbD")) {
@@ -421,8 +420,7 @@ void Control::run() {
     }
     if (is(u"TC")) {
         if (w.PgON != 0) return in.err(QStringLiteral("プログラム処理中は無効"), kErMsg, kCntrlTr);
-        w.TFXAll.clear();
-        h.setTfxText(QString());
+        pages::clear(in);
         return;
     }
     in.err(QStringLiteral("%_"), kErMsg, kCntrlTr);
