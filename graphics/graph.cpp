@@ -178,6 +178,23 @@ void plot3D(Interp& in) {
     in.w.pic.pset(d.x(), -d.y(), cellColor(g[0]));
 }
 
+bool printJ(Interp& in) {
+    Workbench& w = in.w;
+    PictureBox& p = w.pic;
+    p.currentX = w.GrfCell[1];
+    p.currentY = -w.GrfCell[2];
+    p.foreColor = cellColor(w.GrfCell[0]);
+    const int64_t n = std::abs(int64_t(w.IntX()));
+    if (n > 22000) return false;
+    p.printInline(w.rc.JMmry[size_t(n)]);
+    return true;
+}
+
+void endGraph(Interp& in) {
+    in.w.pic.setPrintScale();
+    GrfPtON(in);
+}
+
 void settingsReset(Interp& in) {
     GraphState& s = in.w.gr;
     s.TXYZ.fill(QStringLiteral("1"));
@@ -464,7 +481,6 @@ void demoCurve(Interp& in, bool cosine) {
 void Interp::GrfTr() {
     const int32_t gPos = w.PgPt;
     auto& g = w.GrfCell;
-    PictureBox& p = w.pic;
     ++w.PgPt;
     const char16_t c = at(w.PgPt);
     switch (c) {
@@ -476,18 +492,9 @@ void Interp::GrfTr() {
     case u'Z': lift(); w.X() = g[3]; return;
     case u'P': graph::plot2D(*this); return;
     case u'p': graph::plot3D(*this); return;
-    case u'J': {
-        p.currentX = g[1];
-        p.currentY = -g[2];
-        p.foreColor = cellColor(g[0]);
-        const int64_t n = std::abs(int64_t(w.IntX()));
-        if (n > 22000) {
-            err(QStringLiteral("JX  22000 < X"), kErMsg, kGrphTr);
-            return;
-        }
-        p.printInline(w.rc.JMmry[size_t(n)]);
+    case u'J':
+        if (!graph::printJ(*this)) err(QStringLiteral("JX  22000 < X"), kErMsg, kGrphTr);
         return;
-    }
     case u'c': case u'C': {
         const double n = colorNumber(w.X());
         if (c == u'c') {
@@ -555,8 +562,7 @@ void Interp::GrfTr() {
             return;
         }
         w.GrfTrSw = false;
-        p.setPrintScale();
-        graph::GrfPtON(*this);
+        graph::endGraph(*this);
         return;
     default:
         if (c == 0) w.PgPt = gPos;

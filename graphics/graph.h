@@ -28,6 +28,11 @@ QPointF project(const Interp& in, double x, double y, double z);
 // plot requests draw through these.
 void plot2D(Interp& in);
 void plot3D(Interp& in);
+// gJ: J text |IntX| at (x, -y) in the graph colour; false (nothing printed,
+// nothing reported) when |IntX| is above 22000.
+bool printJ(Interp& in);
+// gE once the graph flag is cleared: print scale, then the position display.
+void endGraph(Interp& in);
 
 // The settings load's reset: entry boxes "1" and hidden, binary memories
 // emptied, print scale, pointer step 10.
