@@ -4,6 +4,7 @@
 #include "graphics/color.h"
 #include "text/textmem.h"
 
+#include <QTimer>
 #include <cmath>
 
 namespace morva {
