@@ -14,6 +14,10 @@ struct Workbench;
 
 namespace bnry {
 
+// The language reaches them so: "%BMnC" clear(in, n); "%BMC" clearAll(in);
+// "JFL…Bm" loadFile(in, m, path); "JFS…Bm" saveFile(in, m, path). Test
+// ErrStop afterwards; a false return without ErrStop is a Lbl2 message.
+
 // Loads the whole file into memory n. A missing or inaccessible file shows
 // "ファイルが見つからない" in Lbl2; other failures go through the report
 // with kind "OnEr" and `proc`. False on any failure.

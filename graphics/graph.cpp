@@ -367,6 +367,7 @@ void PctrLnSzSrt(Interp& in) {
         return;
     }
     if (w.BusySw) return;
+    w.tx.TInputSw = QStringLiteral("PctrLnSz");
     in.h.showInput(QString::number(w.set.PXYSz) + QChar(',') + QString::number(w.set.PGrSz), true,
                    true);
     in.setLbl(Lbl2, QStringLiteral("描画線サイズ[XY軸 , グラフ] ( OFF ⇒  Escキー )"));

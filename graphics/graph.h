@@ -54,7 +54,7 @@ void GrfPtTxtOFF(Interp& in);   // hides them
 void txyzChanged(Interp& in, int box, const QString& text);   // box 0..2
 
 // --- Graph menu ---
-void PctrLnSzSrt(Interp& in);                       // opens the entry box
+void PctrLnSzSrt(Interp& in);   // opens the entry box, TInputSw "PctrLnSz"
 void lineWidthsEntered(Interp& in, const QString& text);   // Enter in it
 void PctrBkColor(Interp& in);
 void PctrBClr(Interp& in);      // F9

@@ -149,7 +149,7 @@ Cut cutOf(const GraphState& s) {
     const int W = s.addFull.width(), H = s.addFull.height();
     const double l = s.PctrTrLft / kTwips, r = s.PctrTrRght / kTwips;
     const double t = s.PctrTrTp / kTwips, b = s.PctrTrDwn / kTwips;
-    const double d = s.PctrTrDX;
+    const double d = s.PctrTrDX > 0 ? s.PctrTrDX : 1;
     double bw, bh, sx, sy, sw, sh;
     switch (s.BxPctrVVsbl) {
     case AddMagnified: case AddMagCut:

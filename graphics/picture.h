@@ -18,6 +18,10 @@ struct GraphState;
 
 namespace picture {
 
+// The language reaches them so: "%PMC" PctrMmryClr; "%AC" AddPctrClr;
+// "JFL…Pc" loadMain(in, path); "JFL…AP" loadAdd(in, path). "%PC" and "%PI"
+// are graph::PctrBClr and graph::PctrINITr.
+
 // Box size and source region of the add picture for the current state,
 // margins (twips) and magnification; ok false when out of range.
 struct Cut {

@@ -3,6 +3,7 @@
 #include "graphics/graph.h"
 #include "support/runner.h"
 
+#include <QFontInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -311,4 +312,18 @@ TEST(Graph, BackgroundAndAxisColourDialogs) {
     graph::PctrBkColor(r.in);   // Cancel
     EXPECT_EQ(r.wb->ErrStop, 32755);
     EXPECT_FALSE(r.wb->BusySw);
+}
+
+TEST(Graph, FontNamesMapToInstalledJapaneseFonts) {
+    struct Case { const char* name; const char* family; };
+    const Case cases[] = {{"ＭＳ 明朝", "IPAMincho"}, {"ＭＳ Ｐ明朝", "IPAPMincho"},
+                          {"ＭＳ ゴシック", "IPAGothic"}, {"MS PGothic", "IPAPGothic"},
+                          {"DejaVu Sans", "DejaVu Sans"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mapFontFamily(QString::fromUtf8(c.name)).toStdString(), c.family);
+    }
+    PictureBox box;
+    box.setFont(QStringLiteral("ＭＳ 明朝"), 9.75);
+    EXPECT_EQ(QFontInfo(box.font()).family(), QStringLiteral("IPAMincho"));
 }
