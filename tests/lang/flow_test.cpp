@@ -239,6 +239,21 @@ TEST(Flow, LoopTest) {
     });
 }
 
+TEST(Flow, CountedLoopsWithArithmetic) {
+    expectPrinted({
+        {"0x1 0n1 :L1 10 LX1I_ X1+N1= n1 G1 _ N1", " 55"},
+        {"0x1 0n1 :L1 100000 LX1I_ X1+N1= n1 G1 _ N1", " 5000050000"},
+        // Nested: the outer loop skips by count, as "_" does not nest.
+        {"0n1 0x1 :L1 3 LX1I3 0x2 :L2 4 LX2I_ nI1 G2 _ G1        N1", " 12"},
+        // A subroutine that doubles N1, called from a loop.
+        {"1n1 0m1 :L1 5 LM1I_ C9 G1 _ N1 E :L9 N1*2= n1 R", ""},
+    });
+    Runner r;
+    r.run("1n1 0m1 :L1 5 LM1I_ C9 G1 _ N1 E :L9 N1*2= n1 R");
+    EXPECT_EQ(r.X(), 32);
+    EXPECT_EQ(r.wb->CallN, 0);
+}
+
 TEST(Flow, LoopTestReports) {
     expectReports({
         {"LQ", " L_\nErPt=2  [EXE]", "CntL"},
