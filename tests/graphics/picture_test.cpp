@@ -2,10 +2,13 @@
 #include "graphics/binary_memory.h"
 #include "graphics/color.h"
 #include "graphics/picture.h"
+#include "graphics/qt_picture_host.h"
 #include "graphics/state_graph.h"
 #include "support/runner.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -212,4 +215,21 @@ TEST(Picture, ClipboardAndMemoryNumbers) {
     f.g.bnry[2] = {QByteArray("x"), 1, 1, QStringLiteral("a.txt")};
     picture::showMemoryMenu(f.r.in, 2, false);
     EXPECT_EQ(f.lbl(Lbl2), "ピクチャーファイルでない  a.txt");
+}
+
+TEST(Picture, ApplicationClipboardCarriesPictures) {
+    Fixture f;
+    QtPictureHost host;
+    f.g.pictureHost = &host;
+    ASSERT_TRUE(picture::loadAdd(f.r.in, f.save("a.bmp", "BMP")));
+    picture::copyToClipboard(f.r.in, true);
+    EXPECT_EQ(f.lbl(Lbl2), "AddPctrBx からクリップボードにコピー");
+    picture::pasteFromClipboard(f.r.in, false);
+    EXPECT_EQ(f.g.pctrFile, QStringLiteral("ClpBrd.BMP"));
+    EXPECT_EQ(f.r.wb->pic.picture().pixel(7, 3), f.src.pixel(7, 3));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    f.g.pctrFile.clear();
+    picture::pasteFromClipboard(f.r.in, false);   // text: nothing
+    EXPECT_TRUE(f.g.pctrFile.isEmpty());
 }
