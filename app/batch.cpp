@@ -1,10 +1,13 @@
 #include "app/batch.h"
+#include "lang/dump.h"
 #include "lang/headless_host.h"
 #include "lang/interp.h"
+#include "settings/iniops.h"
 #include "text/cp932.h"
+#include "text/textops.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
 #include <cstdio>
 #include <memory>
 
@@ -17,9 +20,13 @@ void out(FILE* f, const QString& s) {
     std::fputc('\n', f);
 }
 
+const char* const kUsage =
+    "usage: morva --batch [--engine] [--ini KEP.INI] [--png OUT.png] [--data OUT.txt] "
+    "[--mem OUT.txt] FILE";
+
 int usage(const QString& why) {
     out(stderr, QStringLiteral("morva: ") + why);
-    out(stderr, QStringLiteral("usage: morva --batch [--engine] [--png OUT.png] FILE"));
+    out(stderr, QString::fromLatin1(kUsage));
     return 2;
 }
 
@@ -54,15 +61,20 @@ bool readProgram(const QString& path, QString& text, QString& why) {
 
 int runBatch(const QStringList& args) {
     bool engine = false;
-    QString png, file;
+    QString png, data, mem, iniFile, file;
     bool haveFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QStringLiteral("--batch")) continue;
         if (a == QStringLiteral("--engine")) { engine = true; continue; }
-        if (a == QStringLiteral("--png")) {
-            if (i + 1 >= args.size()) return usage(QStringLiteral("--png needs a file name"));
-            png = args[++i];
+        QString* value = a == QStringLiteral("--png")    ? &png
+                         : a == QStringLiteral("--data") ? &data
+                         : a == QStringLiteral("--mem")  ? &mem
+                         : a == QStringLiteral("--ini")  ? &iniFile
+                                                         : nullptr;
+        if (value) {
+            if (i + 1 >= args.size()) return usage(a + QStringLiteral(" needs a file name"));
+            *value = args[++i];
             continue;
         }
         if (a.startsWith(QStringLiteral("--"))) return usage(QStringLiteral("unknown option ") + a);
@@ -79,8 +91,26 @@ int runBatch(const QStringList& args) {
     }
 
     auto wb = std::make_unique<Workbench>();
+    wb->paths = AppPaths::fromEnvironment();
     HeadlessHost host;
     Interp in(*wb, host);
+    TextOps ops(in);
+    IniOps ini(in, ops);
+
+    // The settings: --ini, else the user's KEP.INI, else the shipped one;
+    // read only: batch mode writes nothing of its own into the user's folders.
+    ini.readOnly = true;
+    if (iniFile.isEmpty() && !QFile::exists(ini.iniPath)) ini.iniPath = wb->paths.shippedIni;
+    if (!iniFile.isEmpty()) ini.iniPath = iniFile;
+    if (!iniFile.isEmpty() || QFile::exists(ini.iniPath)) {
+        wb->pic.onPrintLine = [](const QString& line) { out(stderr, line); };
+        if (!ini.INILoad()) {
+            out(stderr, QStringLiteral("morva: settings file ") + ini.iniPath);
+            return 2;
+        }
+        wb->ErrStop = 0;
+    }
+
     wb->pic.onPrintLine = [](const QString& line) { out(stdout, line); };
     host.setTfxText(text);
     host.clearTfxChanged();
@@ -88,7 +118,7 @@ int runBatch(const QStringList& args) {
     if (engine) in.KepStDll_Click();
     else in.KepStVB_Click();
     // Unattended runs finish: a halt is shown and resumed at once.
-    while (wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0) {
+    while (wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0 && !wb->rc.AppEnd) {
         out(stderr, QStringLiteral("Lbl2: ") + wb->lbl[Lbl2]);
         out(stderr, QStringLiteral("Lbl3: ") + wb->lbl[Lbl3]);
         if (engine) in.KepStDll_Click();
@@ -102,6 +132,15 @@ int runBatch(const QStringList& args) {
         out(stderr, QStringLiteral("morva: cannot write ") + png);
         return 2;
     }
+    if (!data.isEmpty() && !writeUtf8File(data, dataDump(*wb), &why)) {
+        out(stderr, QStringLiteral("morva: cannot write ") + data + QStringLiteral(": ") + why);
+        return 2;
+    }
+    if (!mem.isEmpty() && !writeUtf8File(mem, memDump(*wb, engine), &why)) {
+        out(stderr, QStringLiteral("morva: cannot write ") + mem + QStringLiteral(": ") + why);
+        return 2;
+    }
+    if (wb->rc.AppEnd) return 0;
     return wb->ErrStop == 10000 ? 1 : 0;
 }
 

@@ -1,17 +1,30 @@
 #include "app/fmain.h"
 #include "graphics/color.h"
+#include "settings/startup.h"
+#include "text/filename.h"
+#include "text/pages.h"
 #include "text/textpos.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTextBlock>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace morva {
 
@@ -33,10 +46,20 @@ private:
     PictureBox& pic_;
 };
 
-FMain::FMain() : wb_(std::make_unique<Workbench>()) {
+namespace {
+Workbench* makeState(const AppPaths& paths) {
+    auto* w = new Workbench;
+    w->paths = paths;
+    return w;
+}
+} // namespace
+
+FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("MORVA"));
     interp_ = std::make_unique<Interp>(*wb_, *this);
+    text_ = std::make_unique<TextOps>(*interp_);
+    ini_ = std::make_unique<IniOps>(*interp_, *text_);
 
     auto* central = new QWidget(this);
     auto* col = new QVBoxLayout(central);
@@ -50,31 +73,68 @@ FMain::FMain() : wb_(std::make_unique<Workbench>()) {
         l->setMinimumWidth(20);
         labels_[size_t(i)] = l;
     }
-    auto row = [&](std::initializer_list<LabelId> ids) {
+    input_ = new QLineEdit(central);
+    input_->setObjectName(QStringLiteral("TInput"));
+    input_->hide();
+    connect(input_, &QLineEdit::returnPressed, this, [this] { text_->inputEnter(); });
+
+    auto row = [&](std::initializer_list<LabelId> ids, QWidget* extra = nullptr) {
         auto* r = new QHBoxLayout;
-        for (LabelId id : ids) r->addWidget(labels_[id], id == Lbl1 || id == Lbl2 || id == Lbl3 || id == Lbl4 ? 4 : 1);
+        for (LabelId id : ids) {
+            r->addWidget(labels_[id], id == Lbl1 || id == Lbl2 || id == Lbl3 || id == Lbl4 ? 4 : 1);
+            if (id == Lbl5 && extra) r->addWidget(extra, 2);
+        }
         col->addLayout(r);
+        return r;
     };
-    row({Lbl1, Lbl5, Lbl2, LPgMssg});
-    tfx_ = new QPlainTextEdit(central);
+    row({Lbl1, Lbl5, Lbl2, LPgMssg, LCrMv}, input_);
+
+    auto* boxes = new QSplitter(Qt::Horizontal, central);
+    tfx_ = new QPlainTextEdit(boxes);
     tfx_->setObjectName(QStringLiteral("TFX"));
     tfx_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    tfx_->setFont(QFont(mapFontFamily(wb_->set.TFnNm), wb_->set.TFnSz));
-    col->addWidget(tfx_, 4);
+    data_ = new QPlainTextEdit(boxes);
+    data_->setObjectName(QStringLiteral("BxTxD"));
+    data_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    data_->hide();
+    boxes->addWidget(tfx_);
+    boxes->addWidget(data_);
+    col->addWidget(boxes, 4);
     row({Lbl3, Lbl4});
     pictureWidget_ = new PictureWidget(wb_->pic, central);
     col->addWidget(pictureWidget_, 6);
-    row({Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12});
+    auto* bottom = row({Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12, LSrRrArLmt});
+    auto* end = new QPushButton(QStringLiteral("終了"), central);
+    end->setObjectName(QStringLiteral("BEnd"));
+    end->setFocusPolicy(Qt::NoFocus);
+    connect(end, &QPushButton::clicked, this, &QWidget::close);
+    bottom->addWidget(end);
     setCentralWidget(central);
 
     connect(tfx_, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingText_) changed_ = true;
+        if (settingText_) return;
+        changed_ = true;
+        // Emptying the box is no change worth keeping.
+        if (tfx_->document()->isEmpty()) {
+            changed_ = false;
+            interp_->clearLbl(Lbl1);
+        }
     });
     connect(tfx_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (!settingText_) interp_->showCursorPos();
     });
+    connect(data_, &QPlainTextEdit::textChanged, this, [this] {
+        if (settingData_) return;
+        wb_->rc.DtTxBox = textpos::fromWidgetText(data_->toPlainText());
+        dataShown_ = wb_->rc.DtTxBox;
+    });
+
+    // What the control commands ask of the window.
+    wb_->rc.setMainVisible = [this](bool v) { setVisible(v); };
+    wb_->rc.closeMain = [this] { QTimer::singleShot(0, this, &QWidget::close); };
 
     buildMenus();
+    text_->applyLook();
     for (int i = 0; i < LabelCount; ++i) labelChanged(LabelId(i));
     qApp->installEventFilter(this);
     resize(900, 700);
@@ -88,7 +148,41 @@ QAction* FMain::action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
 }
 
+// ---------------------------------------------------------------- start-up
+
+void FMain::sizeLabels() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const double dpi = s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
+    const double twPerPx = 1440.0 / dpi;
+    const LabelMetrics m = labelMetrics(s->geometry().height() * twPerPx, s->geometry().width() * twPerPx);
+    const int h = std::max(12, int(std::lround(m.heightTw / twPerPx)));
+    for (QLabel* l : labels_) {
+        QFont f = l->font();
+        f.setPointSize(m.fontSize);
+        l->setFont(f);
+        l->setFixedHeight(h);
+    }
+    QFont f = input_->font();
+    f.setPointSize(m.fontSize);
+    input_->setFont(f);
+    input_->setFixedHeight(h);
+    if (auto* end = findChild<QPushButton*>(QStringLiteral("BEnd"))) end->setFixedHeight(int(h * 1.25));
+}
+
+void FMain::startUp(const QString& commandLine) {
+    sizeLabels();
+    wb_->pic.setBackColor(0xC0C0C0);
+    interp_->setLblColor(Lbl9, kYellow);
+    interp_->setLblColor(LPgMssg, kYellow);
+    FMain_Load(*interp_, *text_, *ini_, commandLine);
+    syncOptionChecks();
+}
+
+// ---------------------------------------------------------------- menus
+
 void FMain::buildMenus() {
+    buildFileMenu();
     auto make = [this](QMenu* m, const char* name, const QString& caption,
                        const QKeySequence& key = QKeySequence()) {
         auto* a = m->addAction(caption);
@@ -154,7 +248,170 @@ void FMain::buildMenus() {
                 if (wb_->BusySw) return;
                 interp_->PctrBClr();
             });
+    buildMemoryMenu();
+    buildTextMenu();
+    buildSettingsMenu();
     syncOptionChecks();
+}
+
+namespace {
+
+QAction* item(QMenu* m, const char* name, const QString& caption, const QKeySequence& key = {}) {
+    auto* a = m->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    return a;
+}
+
+// A key for an item whose caption already names it.
+QAction* key(QWidget* owner, const char* name, const QKeySequence& k) {
+    auto* a = new QAction(owner);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(k);
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    owner->addAction(a);
+    return a;
+}
+
+} // namespace
+
+void FMain::buildFileMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));
+    fileMenu_ = m;
+    TextOps* t = text_.get();
+    connect(item(m, "FlTxtOpn", QStringLiteral("テキストファイルを表示 [TxFDr]  (&O)"), Qt::Key_F5),
+            &QAction::triggered, this, [t] { t->FlTxtOpn_Click(); });
+    connect(item(m, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr]  (&O)"), Qt::Key_F7),
+            &QAction::triggered, this, [t] { t->TxtFlOpn_Click(); });
+    m->addSeparator();
+    connect(item(m, "TxtFlSv", QStringLiteral("テキストの保存 (&S)"), Qt::Key_F6),
+            &QAction::triggered, this, [t] { t->TxtFlSv_Click(); });
+    connect(item(m, "FlTxtSvNm", QStringLiteral("テキストを保存 (名前付) (&A)")),
+            &QAction::triggered, this, [t] { t->FlTxtSvNm_Click(); });
+    connect(item(m, "FlTxtSv", QStringLiteral("テキストを保存 (上書き) (&S)")),
+            &QAction::triggered, this, [t] { t->FlTxtSv_Click(); });
+    m->addSeparator();
+    QMenu* load = m->addMenu(QStringLiteral("テキストファイルをメモリに記録 (&T)"));
+    for (int n = 1; n <= 3; ++n) {
+        auto* a = load->addAction(QStringLiteral("TxtM%1 (&%1)").arg(n));
+        a->setObjectName(QStringLiteral("TxtFM%1Opn").arg(n));
+        connect(a, &QAction::triggered, this, [t, n] { t->TxtFMOpn_Click(n); });
+    }
+    QMenu* save = m->addMenu(QStringLiteral("テキストメモリを保存 (&K)"));
+    for (int n = 0; n <= 3; ++n) {
+        auto* a = save->addAction(QStringLiteral("TxtM%1 (&%1)").arg(n));
+        a->setObjectName(QStringLiteral("TxtFM%1Sv").arg(n));
+        connect(a, &QAction::triggered, this, [t, n] { t->TxtFMSv_Click(n); });
+    }
+    m->addSeparator();
+    connect(item(m, "PrvsFShw", QStringLiteral("初期化ファイルのファイルリスト (&I)")),
+            &QAction::triggered, this, [this] {
+                ini_->PrvsFShw_Click();
+                if (!wb_->tx.SprtFl.empty() && fileMenu_->menuAction()) fileMenu_->popup(pos());
+            });
+    connect(item(m, "PrvsFDlt", QStringLiteral("ファイルリストの削除 (&Z)")),
+            &QAction::triggered, this, [t] { t->PrvsFDlt_Click(); });
+    recentSeparator_ = m->addSeparator();
+    recentSeparator_->setObjectName(QStringLiteral("SprtFl0"));
+    recentSeparator_->setVisible(false);
+    recentEnd_ = m->addSeparator();
+    connect(item(m, "FlEnd", QStringLiteral("終了 (&X)")), &QAction::triggered, this, &QWidget::close);
+}
+
+void FMain::buildMemoryMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("メモリ (&M)"));
+    TextOps* t = text_.get();
+    auto numbered = [&](const QString& caption, const char* pattern, int from,
+                        std::function<void(int)> op) {
+        QMenu* sub = m->addMenu(caption);
+        for (int n = from; n <= 3; ++n) {
+            auto* a = sub->addAction(QStringLiteral("TxtM%1 (&%1)").arg(n));
+            a->setObjectName(QString::fromLatin1(pattern).arg(n));
+            connect(a, &QAction::triggered, this, [op, n] { op(n); });
+        }
+    };
+    numbered(QStringLiteral("メモリにテキスト( TxBx )を記録 (&M)"), "TxtRc%1", 1,
+             [t](int n) { t->menuRecord(n); });
+    numbered(QStringLiteral("メモリにテキスト( DtTxBx )を追記 (&A)"), "DtTxtAdd%1", 1,
+             [t](int n) { t->menuAppendData(n); });
+    numbered(QStringLiteral("TxtM0 (&T)"), "TxtM0CpyM%1", 1, [t](int n) { t->menuCopyM0(n); });
+    m->addSeparator();
+    connect(item(m, "MmryTxtShw", QStringLiteral("テキストボックスにメモリ(0～3)を表示 (&T)"),
+                 QKeySequence(Qt::CTRL | Qt::Key_T)),
+            &QAction::triggered, this, [t] { t->MmryTxtShw_Click(); });
+    connect(item(m, "MmryDTxtShw", QStringLiteral("DtTxBx にメモリ(0～3)を表示 (&D)")),
+            &QAction::triggered, this, [t] { t->MmryDTxtShw_Click(); });
+    m->addSeparator();
+    connect(item(m, "TxtMINITr", QStringLiteral("テキストメモリ(TxtM0～3) 消去 (&T)")),
+            &QAction::triggered, this, [t] { t->TxtMINITr_Click(); });
+}
+
+void FMain::buildTextMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("テキスト (&T)"));
+    TextOps* t = text_.get();
+    connect(item(m, "TxtBxClrTr", QStringLiteral("テキストボックスをクリア (&C)")),
+            &QAction::triggered, this, [t] { t->TxtBxClrTr_Click(); });
+    auto* exchange = item(m, "DtTxtExchngTxt", QStringLiteral("テキスト交換 ( DtTxBx , TxtBx ) (&X)    Alt+X"));
+    connect(exchange, &QAction::triggered, this, [t] { t->DtTxtExchngTxt_Click(); });
+    connect(key(this, "DtTxtExchngKey", QKeySequence(Qt::ALT | Qt::Key_X)), &QAction::triggered,
+            this, [t] { t->DtTxtExchngTxt_Click(); });
+    m->addSeparator();
+    connect(item(m, "DtTxtBxVw", QStringLiteral("DtTxtBx を表示 (&V)")), &QAction::triggered, this,
+            [t] { t->DtTxtBxVw(true); });
+    connect(item(m, "DtTxtBxVwN", QStringLiteral("DtTxtBx を隠す (&H)")), &QAction::triggered, this,
+            [t] { t->DtTxtBxVw(false); });
+    connect(key(this, "DtTxtBxVwKey", QKeySequence(Qt::ALT | Qt::Key_D)), &QAction::triggered, this,
+            [t] { t->toggleDataBox(); });
+    connect(item(m, "DtTxtClr", QStringLiteral("DtTxtBx をクリア (&L)")), &QAction::triggered, this,
+            [t] { t->DtTxtClr(); });
+    m->addSeparator();
+    connect(item(m, "EDIT", QStringLiteral("編集 ( Text Editor ) (&E)")), &QAction::triggered, this,
+            [t] { t->EDIT_Click(); });
+    m->addSeparator();
+    connect(item(m, "TxtFont", QStringLiteral("フォント 種類、サイズ (&F)")), &QAction::triggered,
+            this, [t] { t->TxtFont_Click(); });
+    connect(item(m, "TxtFntColor", QStringLiteral("フォントカラー (&C)")), &QAction::triggered, this,
+            [t] { t->TxtFntColor_Click(); });
+    connect(item(m, "TxtBkColor", QStringLiteral("背景色 (&B)")), &QAction::triggered, this,
+            [t] { t->TxtBkColor_Click(); });
+}
+
+void FMain::buildSettingsMenu() {
+    QMenu* m = menuBar()->addMenu(QStringLiteral("設定 (&S)"));
+    IniOps* i = ini_.get();
+    connect(item(m, "SetViewPctrBx", QStringLiteral("現在の設定を表示(PctrBx) (&V)"),
+                 QKeySequence(Qt::SHIFT | Qt::Key_F11)),
+            &QAction::triggered, this, [i] { i->SetViewPctrBx_Click(); });
+    connect(item(m, "SetViewDtTxtBx", QStringLiteral("現在の設定を表示(DtTxtBx) (&D)"),
+                 QKeySequence(Qt::SHIFT | Qt::Key_F12)),
+            &QAction::triggered, this, [i] { i->SetViewDtTxtBx_Click(); });
+    m->addSeparator();
+    connect(item(m, "SetRc", QStringLiteral("現在の設定をINIファイルに記録 (&R)")),
+            &QAction::triggered, this, [i] { i->SetRc_Click(); });
+    connect(item(m, "INIF", QStringLiteral("INIファイルの編集 (&I)"), QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this, [i] { i->INIF_Click(); });
+    QMenu* how = m->addMenu(QStringLiteral("INIファイルの編集方法 (&E)"));
+    auto* g = new QActionGroup(this);
+    for (auto [name, caption, v] : {std::tuple{"INIFEdNtpd", QStringLiteral("外部エディター (&0)"), 0},
+                                    std::tuple{"INIFEdTxBx", QStringLiteral("テキストボックス (&1)"), 1}}) {
+        QAction* a = item(how, name, caption);
+        a->setCheckable(true);
+        g->addAction(a);
+        const int value = v;
+        connect(a, &QAction::triggered, this, [this, i, value] {
+            i->setINIEd(value);
+            syncOptionChecks();
+        });
+    }
+    m->addSeparator();
+    connect(item(m, "INIFNew", QStringLiteral("INIファイルで初期化 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, this, [this, i] {
+                i->INIFNew_Click();
+                syncOptionChecks();
+            });
 }
 
 void FMain::syncOptionChecks() {
@@ -163,6 +420,25 @@ void FMain::syncOptionChecks() {
     action(s.EndCr == 0 ? "EndCrsrNCntrl" : s.EndCr == 1 ? "EndCrsrStPt" : "EndCrsrEndPt")->setChecked(true);
     action(s.HltCr ? "HltCrsrHltPt" : "HltCrsrNCntrl")->setChecked(true);
     action(s.KepRc ? "KepClpBRc" : "KepClpBRcN")->setChecked(true);
+    if (QAction* a = action(s.INIEd ? "INIFEdTxBx" : "INIFEdNtpd")) a->setChecked(true);
+}
+
+void FMain::recentFilesChanged() {
+    for (QAction* a : recentActions_) {
+        fileMenu_->removeAction(a);
+        a->deleteLater();
+    }
+    recentActions_.clear();
+    const std::vector<QString>& list = wb_->tx.SprtFl;
+    for (size_t k = 0; k < list.size(); ++k) {
+        auto* a = new QAction(list[k], fileMenu_);
+        a->setObjectName(QStringLiteral("SprtFl%1").arg(k + 1));
+        const int index = int(k);
+        connect(a, &QAction::triggered, this, [this, index] { text_->recentClick(index); });
+        fileMenu_->insertAction(recentEnd_, a);
+        recentActions_.push_back(a);
+    }
+    recentSeparator_->setVisible(!list.empty());
 }
 
 // ---------------------------------------------------------------- Host
@@ -174,6 +450,7 @@ void FMain::labelChanged(LabelId id) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, toQColor(wb_->lblColor[id]));
     l->setPalette(p);
+    syncDataBox();
 }
 
 void FMain::pictureChanged() {
@@ -207,6 +484,129 @@ void FMain::setCaret(int pos) {
 bool FMain::tfxVisible() const { return tfx_->isVisible(); }
 void FMain::focusTfx() { tfx_->setFocus(); }
 
+void FMain::syncDataBox() {
+    // Commands that write the data text between yields are shown here.
+    if (data_ && wb_->rc.DtTxBox != dataShown_) dataBoxChanged();
+}
+
+void FMain::dataBoxChanged() {
+    settingData_ = true;
+    data_->setPlainText(textpos::toWidgetText(wb_->rc.DtTxBox));
+    settingData_ = false;
+    dataShown_ = wb_->rc.DtTxBox;
+}
+
+bool FMain::dataBoxVisible() const { return !data_->isHidden(); }
+
+void FMain::setDataBoxVisible(bool v) {
+    data_->setVisible(v);
+}
+
+void FMain::focusDataBox() { data_->setFocus(); }
+
+void FMain::showInput(const QString& text, bool selectAll, bool focus) {
+    input_->setText(text);
+    input_->show();
+    if (selectAll) input_->selectAll();
+    if (focus) input_->setFocus();
+}
+
+void FMain::hideInput() { input_->hide(); }
+QString FMain::inputText() const { return input_->text(); }
+bool FMain::inputVisible() const { return !input_->isHidden(); }
+
+void FMain::setTextLook(const TextLook& look) {
+    QFont f(mapFontFamily(look.family));
+    if (look.size > 0) f.setPointSizeF(look.size);
+    const int code = std::abs(look.styles);
+    f.setBold(code / 1000 % 10 == 1);
+    f.setItalic(code / 100 % 10 == 1);
+    f.setUnderline(code / 10 % 10 == 1);
+    f.setStrikeOut(code % 10 == 1);
+    for (QPlainTextEdit* box : {tfx_, data_}) {
+        box->setFont(f);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, toQColor(look.color));
+        p.setColor(QPalette::Base, toQColor(look.back));
+        box->setPalette(p);
+        // TbStp counts quarter characters, as the original's dialog units.
+        box->setTabStopDistance(QFontMetricsF(f).averageCharWidth() * wb_->set.TbStp / 4.0);
+    }
+}
+
+QString FMain::qtFilter(const QString& filter) {
+    const QStringList parts = filter.split(QChar('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QChar(';'), Qt::SkipEmptyParts)) {
+            // Names on this system keep their case: offer the usual spellings.
+            for (const QString& v : {p, p.toLower(), p.toUpper()})
+                if (!patterns.contains(v)) patterns << v;
+        }
+        out << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QChar(' ')) + QChar(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+std::optional<QString> FMain::openFileDialog(const FileDialogRequest& r) {
+    const QString start = r.name.isEmpty() ? r.folder : withSlash(r.folder) + r.name;
+    const QString p = QFileDialog::getOpenFileName(this, QString(), start, qtFilter(r.filter));
+    if (p.isEmpty()) return std::nullopt;
+    return p;
+}
+
+std::optional<QString> FMain::saveFileDialog(const FileDialogRequest& r) {
+    const QString start = r.name.isEmpty() ? r.folder : withSlash(r.folder) + r.name;
+    QFileDialog::Options o;
+    if (!r.overwritePrompt) o |= QFileDialog::DontConfirmOverwrite;
+    const QString p = QFileDialog::getSaveFileName(this, QString(), start, qtFilter(r.filter), nullptr, o);
+    if (p.isEmpty()) return std::nullopt;
+    return p;
+}
+
+std::optional<TextLook> FMain::fontDialog(const TextLook& current) {
+    QFont f(mapFontFamily(current.family));
+    if (current.size > 0) f.setPointSizeF(current.size);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, f, this);
+    if (!ok) return std::nullopt;
+    TextLook l = current;
+    l.family = chosen.family();
+    l.size = chosen.pointSizeF();
+    l.styles = (chosen.bold() ? 1000 : 0) + (chosen.italic() ? 100 : 0) +
+               (chosen.underline() ? 10 : 0) + (chosen.strikeOut() ? 1 : 0);
+    return l;
+}
+
+std::optional<uint32_t> FMain::colorDialog(uint32_t initialBgr) {
+    const QColor c = QColorDialog::getColor(toQColor(initialBgr), this);
+    if (!c.isValid()) return std::nullopt;
+    return fromQColor(c);
+}
+
+bool FMain::askOkCancel(const QString& text) {
+    return QMessageBox::question(this, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void FMain::messageBox(const QString& text) {
+    QMessageBox::information(this, windowTitle(), text);
+}
+
+bool FMain::startProgram(const QString& program, const QStringList& args, WindowMode, QString* why) {
+    // The window's size is the program's own business on this desktop.
+    if (program.isEmpty()) {
+        if (why) *why = QStringLiteral("プログラム名がない");
+        return false;
+    }
+    if (!QProcess::startDetached(program, args)) {
+        if (why) *why = QStringLiteral("起動できない");
+        return false;
+    }
+    return true;
+}
+
 bool FMain::setClipboardText(const QString& text) {
     QClipboard* c = QGuiApplication::clipboard();
     if (!c) return false;
@@ -221,6 +621,7 @@ QString FMain::clipboardText() const {
 }
 
 void FMain::yield() {
+    syncDataBox();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -236,9 +637,52 @@ void FMain::showMainWindow() {
     if (!isVisible()) show();
 }
 
-// ---------------------------------------------------------------- keys
+void FMain::minimizeWindow() { setWindowState(windowState() | Qt::WindowMinimized); }
+
+void FMain::applyLayout(int n) {
+    // The layouts' own proportions join later; the window state follows the number.
+    if (n == 1) setWindowState(Qt::WindowMinimized);
+    else if (n >= 2 && n <= 4) setWindowState(Qt::WindowMaximized);
+    else setWindowState(Qt::WindowNoState);
+}
+
+// ---------------------------------------------------------------- events
+
+bool FMain::labelClick(QObject* obj, QEvent* ev) {
+    auto* me = static_cast<QMouseEvent*>(ev);
+    if (me->button() != Qt::LeftButton) return false;
+    const Qt::KeyboardModifiers m = me->modifiers();
+    for (LabelId id : {Lbl1, Lbl2, Lbl3, Lbl4}) {
+        if (obj != labels_[id]) continue;
+        if (m == Qt::AltModifier) text_->labelClick(id, true);
+        else if (m == Qt::ControlModifier && id == Lbl1) {
+            clearTfxChanged();
+            interp_->showCursorPos();
+        } else if (m == Qt::NoModifier) text_->labelClick(id, false);
+        return true;
+    }
+    return false;
+}
 
 bool FMain::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::MouseButtonPress) {
+        if (labelClick(obj, ev)) return true;
+        auto* me = static_cast<QMouseEvent*>(ev);
+        if (obj == data_->viewport() && me->button() == Qt::LeftButton &&
+            me->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier)) {
+            text_->DtTxtClr();
+            return true;
+        }
+        if (obj == input_ && me->button() == Qt::LeftButton) {
+            QTimer::singleShot(0, input_, &QLineEdit::selectAll);
+        }
+        return QMainWindow::eventFilter(obj, ev);
+    }
+    if (ev->type() == QEvent::FocusIn && obj == tfx_) {
+        // A command-line file with the start mark runs now, after the focus settles.
+        if (wb_->KEPFLoadSt == 2) QTimer::singleShot(0, this, [this] { TFX_GotFocus(*interp_); });
+        return QMainWindow::eventFilter(obj, ev);
+    }
     if (ev->type() != QEvent::KeyPress) return QMainWindow::eventFilter(obj, ev);
     auto* ke = static_cast<QKeyEvent*>(ev);
     QWidget* wdg = qobject_cast<QWidget*>(obj);
@@ -247,6 +691,7 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
     if (ke->key() == Qt::Key_Escape && !shift && !ctrl && !alt) {
         interp_->EscKeyDown();
+        if (wb_->PgON == 0 && inputVisible()) text_->inputEscape();
         return true;
     }
     if (shift && ctrl && ke->key() == Qt::Key_Space) {
@@ -263,9 +708,16 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     return QMainWindow::eventFilter(obj, ev);
 }
 
+void FMain::changeEvent(QEvent* ev) {
+    if (ev->type() == QEvent::ActivationChange && isActiveWindow()) FMain_Activate(*interp_);
+    QMainWindow::changeEvent(ev);
+}
+
 void FMain::closeEvent(QCloseEvent* ev) {
-    // A run still on the stack ends before the window goes.
-    if (wb_->PgON > 0) interp_->ProgramOff();
+    if (!unloaded_) {
+        unloaded_ = true;
+        FMain_Unload(*interp_, *ini_);
+    }
     ev->accept();
 }
 

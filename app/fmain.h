@@ -1,18 +1,23 @@
 #pragma once
-// The main window FMain: program text box TFX, picture box BxPctrF, status
-// labels and the menus of a run. It owns the state and the interpreter and
-// implements the host interface with its widgets.
+// The main window FMain: program text box TFX, data box BxTxD, entry box
+// TInput, picture box BxPctrF, status labels and the menus. It owns the state,
+// the interpreter and the text and settings operations, and implements the
+// host interface with its widgets.
 #include "lang/host.h"
 #include "lang/interp.h"
 #include "lang/workbench.h"
+#include "settings/iniops.h"
+#include "text/textops.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <array>
 #include <memory>
 
 class QAction;
+class QMenu;
 
 namespace morva {
 
@@ -21,12 +26,22 @@ class PictureWidget;
 class FMain : public QMainWindow, public Host {
     Q_OBJECT
 public:
-    FMain();
+    // The folders of this system by default; tests give their own.
+    explicit FMain(const AppPaths& paths = AppPaths::fromEnvironment());
     ~FMain() override;
+
+    // Start-up: label sizes from the screen, then settings, recent files,
+    // the command-line file (the arguments joined by blanks) and the
+    // temporary-folder test.
+    void startUp(const QString& commandLine);
 
     Workbench& state() { return *wb_; }
     Interp& interp() { return *interp_; }
+    TextOps& text() { return *text_; }
+    IniOps& ini() { return *ini_; }
     QPlainTextEdit* TFX() { return tfx_; }
+    QPlainTextEdit* BxTxD() { return data_; }
+    QLineEdit* TInput() { return input_; }
     QLabel* label(LabelId id) { return labels_[id]; }
     QAction* action(const char* name) const;
 
@@ -39,29 +54,72 @@ public:
     void setCaret(int pos) override;
     bool tfxChanged() const override { return changed_; }
     void clearTfxChanged() override { changed_ = false; }
+    void setTfxChanged() override { changed_ = true; }
     bool tfxVisible() const override;
     void focusTfx() override;
+    void dataBoxChanged() override;
+    bool dataBoxVisible() const override;
+    void setDataBoxVisible(bool v) override;
+    void focusDataBox() override;
+    void showInput(const QString& text, bool selectAll, bool focus) override;
+    void hideInput() override;
+    QString inputText() const override;
+    bool inputVisible() const override;
+    void setTextLook(const TextLook& look) override;
+    std::optional<QString> openFileDialog(const FileDialogRequest& r) override;
+    std::optional<QString> saveFileDialog(const FileDialogRequest& r) override;
+    std::optional<TextLook> fontDialog(const TextLook& current) override;
+    std::optional<uint32_t> colorDialog(uint32_t initialBgr) override;
+    bool askOkCancel(const QString& text) override;
+    void messageBox(const QString& text) override;
+    bool startProgram(const QString& program, const QStringList& args, WindowMode mode,
+                      QString* why) override;
     bool setClipboardText(const QString& text) override;
     QString clipboardText() const override;
     void yield() override;
     void setPointer(Pointer p) override;
     bool minimized() const override { return isMinimized(); }
     void showMainWindow() override;
+    void minimizeWindow() override;
+    void applyLayout(int n) override;
+    void recentFilesChanged() override;
+
+    // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
+    static QString qtFilter(const QString& filter);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
+    void changeEvent(QEvent* ev) override;
 
 private:
     void buildMenus();
+    void buildFileMenu();
+    void buildMemoryMenu();
+    void buildTextMenu();
+    void buildSettingsMenu();
     void syncOptionChecks();
+    void syncDataBox();
+    void sizeLabels();
+    bool labelClick(QObject* obj, QEvent* ev);
     std::unique_ptr<Workbench> wb_;
     std::unique_ptr<Interp> interp_;
+    std::unique_ptr<TextOps> text_;
+    std::unique_ptr<IniOps> ini_;
     QPlainTextEdit* tfx_ = nullptr;
+    QPlainTextEdit* data_ = nullptr;
+    QLineEdit* input_ = nullptr;
     PictureWidget* pictureWidget_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentSeparator_ = nullptr;
+    QAction* recentEnd_ = nullptr;
+    std::vector<QAction*> recentActions_;
     std::array<QLabel*, LabelCount> labels_{};
+    QString dataShown_;   // the state's box text last put into BxTxD
     bool changed_ = false;
     bool settingText_ = false;
+    bool settingData_ = false;
+    bool unloaded_ = false;
     Pointer pointer_ = Pointer::Default;
 };
 

@@ -34,7 +34,11 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // The command line as one text: "FILE", "FILE*" or "FILE 3#".
+    QStringList args = app.arguments();
+    args.removeFirst();
     morva::FMain w;
+    w.startUp(args.join(QChar(' ')));
     w.show();
     return app.exec();
 }

@@ -15,30 +15,29 @@ void HeadlessHost::setCaret(int pos) {
     caret_ = std::clamp(pos, 0, int(text_.size()));
 }
 
+namespace {
+// The next scripted answer; none left is Cancel.
+template <class T>
+std::optional<T> take(std::deque<std::optional<T>>& q) {
+    std::optional<T> a;
+    if (!q.empty()) {
+        a.swap(q.front());
+        q.pop_front();
+    }
+    return a;
+}
+} // namespace
+
 std::optional<QString> HeadlessHost::answer(const FileDialogRequest& r) {
     dialogs.push_back(r);
-    if (fileAnswers.empty()) return std::nullopt;
-    auto a = fileAnswers.front();
-    fileAnswers.pop_front();
-    return a;
+    return take(fileAnswers);
 }
 
 std::optional<QString> HeadlessHost::openFileDialog(const FileDialogRequest& r) { return answer(r); }
 std::optional<QString> HeadlessHost::saveFileDialog(const FileDialogRequest& r) { return answer(r); }
 
-std::optional<TextLook> HeadlessHost::fontDialog(const TextLook&) {
-    if (fontAnswers.empty()) return std::nullopt;
-    auto a = fontAnswers.front();
-    fontAnswers.pop_front();
-    return a;
-}
-
-std::optional<uint32_t> HeadlessHost::colorDialog(uint32_t) {
-    if (colorAnswers.empty()) return std::nullopt;
-    auto a = colorAnswers.front();
-    colorAnswers.pop_front();
-    return a;
-}
+std::optional<TextLook> HeadlessHost::fontDialog(const TextLook&) { return take(fontAnswers); }
+std::optional<uint32_t> HeadlessHost::colorDialog(uint32_t) { return take(colorAnswers); }
 
 bool HeadlessHost::askOkCancel(const QString& text) {
     questions.push_back(text);

@@ -1,4 +1,5 @@
 #include "settings/startup.h"
+#include "graphics/picture.h"
 #include "lang/interp.h"
 #include "settings/iniops.h"
 #include "text/filename.h"
@@ -94,7 +95,9 @@ void loadPhase2(Interp& in, TextOps& text) {
         w.KEPFLoadSt = 0;
         tx.dbFromCmdLine = true;
     }
-    // Pictures are shown in the additional picture box once it exists.
+    else if (isPictureKind(k)) {
+        picture::loadAdd(in, tx.LdCmmndStrng);
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "text/textops.h"
+#include "graphics/binary_memory.h"
+#include "graphics/picture.h"
 #include "lang/interp.h"
 #include "text/filename.h"
 #include "text/pages.h"
@@ -417,6 +419,11 @@ void TextOps::MmryDTxtShw_Click() { showMemoryEntry(true); }
 void TextOps::inputEnter() {
     const QString mode = w.tx.TInputSw;
     const QString text = h.inputText();
+    // Each mode belongs to the Part that opened the entry box.
+    if (mode == u"BnryMShw") return bnry::showEntered(in, text);
+    if (mode == u"PctrCut") return picture::marginsEntered(in, text);
+    if (mode == u"PctrX") return picture::magnificationEntered(in, text);
+    if (mode == u"PctrMv") return picture::stepEntered(in, text);
     if (mode == u"MTxtShw" || mode == u"MDTxtShw") {
         if (text.trimmed().isEmpty()) return;
         if (refuseWhileRunning(in, true)) return;
@@ -674,9 +681,10 @@ void TextOps::recentClick(int index) {
     const QString caption = w.tx.SprtFl[size_t(index)];
     const QString path = caption.mid(2, caption.size() - 5);
     const QString kind = caption.right(1);
-    // Pictures ("P", "p") open once the picture boxes load files; "D", "d"
-    // belong to the database window.
+    // "D" and "d" belong to the database window.
     if (kind == u"T") TxtFOpn(path);
+    else if (kind == u"P") picture::loadMain(in, path);
+    else if (kind == u"p") picture::loadAdd(in, path);
 }
 
 void TextOps::PrvsFDlt_Click() {

@@ -13,8 +13,18 @@ struct Result {
     std::string out, err;
 };
 
+// The environment of a user without settings of their own: the real
+// ~/.config is never read.
+QProcessEnvironment cleanEnvironment() {
+    static QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(QLatin1String(v), home.filePath(QLatin1String(v)));
+    return env;
+}
+
 Result runMorva(const QStringList& args, const QByteArray& input = {},
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+                const QProcessEnvironment& env = cleanEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(MORVA_BIN));
@@ -40,7 +50,7 @@ struct Batch {
         return path;
     }
     Result run(const QByteArray& program, QStringList extra = {},
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+               const QProcessEnvironment& env = cleanEnvironment()) {
         extra.prepend(QStringLiteral("--batch"));
         extra.append(write(program));
         return runMorva(extra, {}, env);
@@ -126,7 +136,7 @@ TEST(BatchMode, PngHoldsThePictureBox) {
 
 TEST(BatchMode, MissingEngineLibraryIsReported) {
     Batch b;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = cleanEnvironment();
     env.insert(QStringLiteral("MORVA_KEP"), QStringLiteral("/nonexistent/libkep.so"));
     Result r = b.run("5", {QStringLiteral("--engine")}, env);
     EXPECT_EQ(r.exit, 1);
