@@ -1,5 +1,7 @@
 // The N, M and X memories, memory clear and program initialisation.
 #include "lang/interp.h"
+#include "graphics/binary_memory.h"
+#include "text/textmem.h"
 
 #include <cmath>
 
@@ -204,16 +206,17 @@ void Interp::MemoryClear() {
     w.MMmry.fill(0);
     w.XMmry.fill(0);
     w.XMmryExt.fill(0);
-    // Record memory J is emptied here too.
+    for (QString& j : w.rc.JMmry) j.clear();
+    // Other memories that this clear empties are added here.
     setLbl(Lbl2, QStringLiteral("メモリ( N, M, X, J )を消去"));
 }
 
 void Interp::PrgrmINI() {
     RunReset();
     MemoryClear();
-    for (QString& t : w.TxtM) t.clear();
-    for (QString& n : w.TxtMName) n.clear();
-    // The binary memories are emptied here too.
+    clearTextMemories(w);
+    bnry::clearAll(w);
+    // Everything else that initialisation empties is added here.
     setLbl(Lbl2, QStringLiteral("プログラムを初期化"));
 }
 

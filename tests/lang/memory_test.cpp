@@ -178,6 +178,9 @@ TEST(Memory, ContentsSurviveRunsUntilInitialisation) {
     r.wb->XMmryExt[17] = 3;
     r.wb->TxtM[2] = QStringLiteral("text");
     r.wb->TxtMName[2] = QStringLiteral("a.TXT");
+    r.wb->rc.JMmry[22000] = QStringLiteral("j");
+    r.wb->gr.bnry[1].bytes = QByteArray("b");
+    r.wb->gr.bnry[1].flag = 1;
 
     r.in.PrgrmINI_Click();
     EXPECT_EQ(r.lbl(Lbl2), "プログラムを初期化");
@@ -188,13 +191,17 @@ TEST(Memory, ContentsSurviveRunsUntilInitialisation) {
     EXPECT_EQ(r.wb->XMmryExt[17], 0);
     EXPECT_TRUE(r.wb->TxtM[2].isEmpty());
     EXPECT_TRUE(r.wb->TxtMName[2].isEmpty());
+    EXPECT_TRUE(r.wb->rc.JMmry[22000].isEmpty());
+    EXPECT_TRUE(r.wb->gr.bnry[1].bytes.isEmpty());
+    EXPECT_EQ(r.wb->gr.bnry[1].flag, 0);
     EXPECT_FALSE(r.wb->BusySw);
 }
 
-TEST(Memory, MemoryClearEmptiesAllNumericMemories) {
+TEST(Memory, MemoryClearEmptiesNMXAndJ) {
     Runner r;
     r.run("5n3 7m2 4x1");
     r.wb->XMmryExt[5] = 1;
+    r.wb->rc.JMmry[3] = QStringLiteral("j");
     r.wb->TxtM[1] = QStringLiteral("kept");
     r.in.MemoryClear();
     EXPECT_EQ(r.lbl(Lbl2), "メモリ( N, M, X, J )を消去");
@@ -202,6 +209,7 @@ TEST(Memory, MemoryClearEmptiesAllNumericMemories) {
     EXPECT_EQ(r.wb->MMmry[2], 0);
     EXPECT_EQ(r.wb->XMmry[1], 0);
     EXPECT_EQ(r.wb->XMmryExt[5], 0);
+    EXPECT_TRUE(r.wb->rc.JMmry[3].isEmpty());
     EXPECT_EQ(r.wb->TxtM[1].toStdString(), "kept");   // text memories only at initialisation
 }
 
