@@ -694,6 +694,17 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
         if (wb_->PgON == 0 && inputVisible()) text_->inputEscape();
         return true;
     }
+    if (alt && !ctrl && obj == tfx_) {
+        const int k = ke->key();
+        if (k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home || k == Qt::Key_End) {
+            const pages::PageMove mv = k == Qt::Key_PageUp     ? pages::PageMove::Previous
+                                       : k == Qt::Key_PageDown ? pages::PageMove::Next
+                                       : k == Qt::Key_Home     ? pages::PageMove::First
+                                                               : pages::PageMove::Last;
+            pages::pageMove(*interp_, mv, shift);
+            return true;
+        }
+    }
     if (shift && ctrl && ke->key() == Qt::Key_Space) {
         interp_->HardAbort();
         return true;

@@ -4,6 +4,7 @@
 #include "text/textpos.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace morva::pages {
 namespace {
@@ -152,6 +153,24 @@ void cutPage(Interp& in, int p, bool gatherFirst) {
     else in.h.clearTfxChanged();
     showCursorPos(in);
     in.h.setPointer(Pointer::Default);
+}
+
+void pageMove(Interp& in, PageMove m, bool caretToEnd) {
+    const TextState& tx = in.w.tx;
+    const int page = tx.TFXPage;
+    switch (m) {
+    case PageMove::Previous:
+        if (page >= 2) cutPage(in, page - 1, true);
+        else in.h.setCaret(0);
+        break;
+    case PageMove::Next:
+        if (page >= 1) cutPage(in, page + 1, true);
+        break;
+    case PageMove::First: cutPage(in, 1, true); break;
+    case PageMove::Last: cutPage(in, std::numeric_limits<int>::max(), true); break;
+    }
+    if (caretToEnd) in.h.setCaret(int(in.h.tfxText().size()));
+    showCursorPos(in);
 }
 
 void setWhole(Interp& in, const QString& text) {

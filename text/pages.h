@@ -15,6 +15,11 @@ void gather(Interp& in);
 void firstPage(Interp& in);
 // Shows page p (limited to 1..page count), gathering the box first if asked.
 void cutPage(Interp& in, int p, bool gatherFirst);
+// The paging keys: previous (-1), next (+1), first (0) or last (2) page;
+// on page 1 or without pages "previous" puts the caret at the start. With
+// `caretToEnd` the caret then goes to the end of the page shown.
+enum class PageMove { Previous, Next, First, Last };
+void pageMove(Interp& in, PageMove m, bool caretToEnd);
 // The whole text replaced by `text`; the current page number is shown again.
 void setWhole(Interp& in, const QString& text);
 // Empties TFX and its page model.

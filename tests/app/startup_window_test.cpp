@@ -77,6 +77,16 @@ TEST(FMainStartUp, SettingsCommandLineFileLabelsAndText) {
     EXPECT_EQ(w.TFX()->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
     EXPECT_EQ(w.BxTxD()->font(), w.TFX()->font());
 
+    // Alt+PgDn, Alt+End, Alt+Home: the page keys; Shift puts the caret at the page's end.
+    w.TFX()->setFocus();
+    QTest::keyClick(w.TFX(), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_NE(lbl(w, Lbl1).find("2/3[P]"), std::string::npos) << lbl(w, Lbl1);
+    QTest::keyClick(w.TFX(), Qt::Key_End, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(lbl(w, Lbl1), QStringLiteral("%1[字]  202[行]  1[列]  3/3[P]").arg(prog.size()).toStdString());
+    QTest::keyClick(w.TFX(), Qt::Key_Home, Qt::AltModifier);
+    EXPECT_EQ(lbl(w, Lbl1), "0[字]  1[行]  1[列]  1/3[P]");
+    EXPECT_EQ(s.TFXAll, prog);
+
     // F11 runs the whole text, not just the page shown.
     QTest::keyClick(w.TFX(), Qt::Key_F11);
     EXPECT_EQ(s.TxtM[0].toStdString().find("ErPt"), std::string::npos);
