@@ -187,11 +187,33 @@ int Engine::vDivide(int32_t n) {
             x[i] = int32_t(t);
         }
     };
+    // Subtracts q times the divisor; the top limb takes the final borrow.
+    auto subtractTimes = [n](int32_t* x, const int32_t* y, int64_t q) {
+        int64_t borrow = 0;
+        for (int32_t i = n - 1; i > 0; --i) {
+            int64_t t = int64_t(x[i]) - q * y[i] - borrow;
+            borrow = 0;
+            if (t < 0) {
+                borrow = (-t + kBase - 1) / kBase;
+                t += borrow * kBase;
+            }
+            x[i] = int32_t(t);
+        }
+        x[0] = int32_t(int64_t(x[0]) - q * y[0] - borrow);
+    };
     // One decimal digit of the quotient per pass, from the weight of the
-    // first one down to the units of the last limb. A normalised divisor
-    // never goes more than nine times; the bound keeps bad limbs finite.
+    // first one down to the units of the last limb: the largest count (at
+    // most 9) of divisors that the dividend copy still holds. The two
+    // leading limbs give that count to within one; the remainder left is the
+    // same as by repeated subtraction.
+    const int64_t lead = int64_t(S[0]) * kBase + (n > 1 ? S[1] : 0);
     for (int32_t j = n - 1 - z;;) {
         int64_t count = 0;
+        if (lead > 0 && D[0] >= 0) {
+            const int64_t top = int64_t(D[0]) * kBase + (n > 1 ? D[1] : 0);
+            count = std::clamp<int64_t>(top / lead - 1, 0, 9);
+            if (count) subtractTimes(D, S, count);
+        }
         while (count < 9 && notBelow(D, S)) {
             subtract(D, S);
             ++count;

@@ -146,6 +146,18 @@ TEST(EngineLong, DivideMatchesTheReference) {
         if (!one.empty()) one.back() = 1;
         EXPECT_GT(compare(mul(add(q, one), b), a), 0) << s.n;
         for (int64_t limb : q) EXPECT_TRUE(limb >= 0 && limb < kBase);
+        // The dividend's work copy ends as the remainder, scaled like the
+        // divisor's copy: D / S' = (a - q b) / b.
+        const Limbs d = get(r, 22000, s.n), sCopy = get(r, 24000, s.n);
+        Limbs rem = a;
+        const Limbs qb = mul(q, b);
+        int64_t borrow = 0;
+        for (size_t i = rem.size(); i-- > 0;) {
+            int64_t t = rem[i] - qb[i + qb.size() - rem.size()] - borrow;
+            borrow = t < 0;
+            rem[i] = t + (borrow ? kBase : 0);
+        }
+        EXPECT_EQ(compare(mul(d, b), mul(rem, sCopy)), 0) << s.n;
     }
 }
 
