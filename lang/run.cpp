@@ -5,6 +5,7 @@
 #include "text/cp932.h"
 #include "text/pages.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -255,9 +256,94 @@ const QString kErMsg = QStringLiteral("ErMsg");
 const QString kFXPG = QStringLiteral("FXPG");
 } // namespace
 
+namespace {
+// Command characters to dense case numbers: one jump table, no tests of
+// character ranges on the way to a handler.
+constexpr std::array<uint8_t, 128> makeOps() {
+    std::array<uint8_t, 128> t{};
+    t['.'] = 1;
+    t['0'] = 2;
+    t['1'] = 2;
+    t['2'] = 2;
+    t['3'] = 2;
+    t['4'] = 2;
+    t['5'] = 2;
+    t['6'] = 2;
+    t['7'] = 2;
+    t['8'] = 2;
+    t['9'] = 2;
+    t[':'] = 3;
+    t['G'] = 4;
+    t['C'] = 4;
+    t['L'] = 5;
+    t['Z'] = 6;
+    t['z'] = 6;
+    t['R'] = 7;
+    t['-'] = 8;
+    t['+'] = 9;
+    t['*'] = 9;
+    t['/'] = 9;
+    t['='] = 9;
+    t['N'] = 10;
+    t['n'] = 10;
+    t['M'] = 10;
+    t['m'] = 10;
+    t['X'] = 10;
+    t['x'] = 10;
+    t['('] = 11;
+    t['['] = 11;
+    t[')'] = 11;
+    t[']'] = 11;
+    t['|'] = 12;
+    t['~'] = 12;
+    t['D'] = 12;
+    t['d'] = 12;
+    t['r'] = 12;
+    t['A'] = 12;
+    t['B'] = 12;
+    t['s'] = 12;
+    t['c'] = 12;
+    t['t'] = 12;
+    t['a'] = 12;
+    t['l'] = 12;
+    t['e'] = 12;
+    t['p'] = 12;
+    t['I'] = 12;
+    t['F'] = 12;
+    t['Q'] = 12;
+    t['q'] = 12;
+    t['^'] = 12;
+    t['>'] = 12;
+    t['!'] = 12;
+    t['g'] = 13;
+    t['`'] = 14;
+    t['\''] = 15;
+    t['"'] = 16;
+    t['h'] = 17;
+    t['b'] = 18;
+    t['T'] = 19;
+    t['J'] = 20;
+    t['j'] = 20;
+    t[';'] = 21;
+    t['P'] = 22;
+    t['%'] = 23;
+    t['V'] = 24;
+    t['u'] = 25;
+    t['U'] = 26;
+    t['@'] = 27;
+    t[','] = 28;
+    t['E'] = 29;
+    t['_'] = 30;
+    t['$'] = 31;
+    t['#'] = 32;
+    return t;
+}
+constexpr std::array<uint8_t, 128> kOp = makeOps();
+} // namespace
+
 inline void Interp::dispatch(char16_t c) {
-    switch (c) {
-    case u'.': {
+    switch (c < 128 ? kOp[c] : 0) {
+    case 1:  /* . */ {
         lift();
         if (isDigit(at(w.PgPt + 1))) {
             NmbrTr(0, Scan::General);
@@ -270,8 +356,7 @@ inline void Interp::dispatch(char16_t c) {
         }
         return;
     }
-    case u'0': case u'1': case u'2': case u'3': case u'4':
-    case u'5': case u'6': case u'7': case u'8': case u'9':
+    case 2:  /* 0 1 2 3 4 5 6 7 8 9 */
         lift();
         NmbrTr(0, Scan::General);
         if (w.ErrStop) return;
@@ -279,7 +364,7 @@ inline void Interp::dispatch(char16_t c) {
         setIntXTrunc(w.NmbrVal);
         if (w.EEnd == 1) { w.EndPt = w.PgPt; RunEnd(); }
         return;
-    case u':': {
+    case 3:  /* : */ {
         ++w.PgPt;
         if (at(w.PgPt) == u'L') {
             ++w.PgPt;
@@ -291,11 +376,11 @@ inline void Interp::dispatch(char16_t c) {
         }
         return;
     }
-    case u'G': case u'C': JumpTr(); return;
-    case u'L': LoopTr(); return;
-    case u'Z': case u'z': SkipTr(); return;
-    case u'R': ReturnTr(); return;
-    case u'-':
+    case 4:  /* G C */ JumpTr(); return;
+    case 5:  /* L */ LoopTr(); return;
+    case 6:  /* Z z */ SkipTr(); return;
+    case 7:  /* R */ ReturnTr(); return;
+    case 8:  /* - */
         if (isDigit(at(w.PgPt + 1))) {
             lift();
             NmbrTr(0, Scan::General);
@@ -307,24 +392,22 @@ inline void Interp::dispatch(char16_t c) {
         }
         ArithTr();
         return;
-    case u'+': case u'*': case u'/': case u'=': ArithTr(); return;
-    case u'N': case u'n': case u'M': case u'm': case u'X': case u'x': MmryTr(); return;
-    case u'(': case u'[': case u')': case u']': PrnTr(); return;
-    case u'|': case u'~': case u'D': case u'd': case u'r': case u'A': case u'B':
-    case u's': case u'c': case u't': case u'a': case u'l': case u'e': case u'p':
-    case u'I': case u'F': case u'Q': case u'q': case u'^': case u'>': case u'!':
+    case 9:  /* + * / = */ ArithTr(); return;
+    case 10:  /* N n M m X x */ MmryTr(); return;
+    case 11:  /* ( [ ) ] */ PrnTr(); return;
+    case 12:  /* | ~ D d r A B s c t a l e p I F Q q ^ > ! */
         if (!FuncTr()) unknownChar(c);
         return;
-    case u'g': GrfTr(); return;
-    case u'`': BackquoteTr(); return;
-    case u'\'':
+    case 13:  /* g */ GrfTr(); return;
+    case 14:  /* ` */ BackquoteTr(); return;
+    case 15:  /* ' */
         PrintX(2);
         w.PrntPtX = 4;
         setLbl(Lbl2, QString::number(w.IntX()));
         h.yield();
         return;
-    case u'"': DQuoteTr(); return;
-    case u'h': {
+    case 16:  /* " */ DQuoteTr(); return;
+    case 17:  /* h */ {
         ++w.PgPt;
         const char16_t n = at(w.PgPt);
         if (n == u's' || n == u'c' || n == u't' || n == u'a') {
@@ -337,45 +420,45 @@ inline void Interp::dispatch(char16_t c) {
         }
         return;
     }
-    case u'b': lift(); ++w.PgPt; BinTr(); return;
-    case u'T': notAvailable(QStringLiteral("T")); return;
-    case u'J': case u'j': JTr(); return;
-    case u';': {
+    case 18:  /* b */ lift(); ++w.PgPt; BinTr(); return;
+    case 19:  /* T */ notAvailable(QStringLiteral("T")); return;
+    case 20:  /* J j */ JTr(); return;
+    case 21:  /* ; */ {
         int32_t p = w.PgPt + 1;
         while (p <= w.PgLen && at(p) != u'\r') ++p;
         while (p <= w.PgLen && at(p) != u'\n') ++p;
         w.PgPt = std::min(p, w.PgLen);
         return;
     }
-    case u'P': notAvailable(QStringLiteral("P")); return;
-    case u'%':
+    case 22:  /* P */ notAvailable(QStringLiteral("P")); return;
+    case 23:  /* % */
         if (at(w.PgPt + 1) == u'G') return;
         CntrlTr();
         return;
-    case u'V': err(QStringLiteral("V   DLLのとき有効"), kErMsg, kFXPG); return;
-    case u'u': err(QStringLiteral("u   DLLのとき有効"), kErMsg, kFXPG); return;
-    case u'U': UTr(); return;
-    case u'@':
+    case 24:  /* V */ err(QStringLiteral("V   DLLのとき有効"), kErMsg, kFXPG); return;
+    case 25:  /* u */ err(QStringLiteral("u   DLLのとき有効"), kErMsg, kFXPG); return;
+    case 26:  /* U */ UTr(); return;
+    case 27:  /* @ */
         if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("@_"), kErMsg, kFXPG); return; }
         ++w.PgPt;
         notAvailable(QStringLiteral("@") + QChar(at(w.PgPt)));
         return;
-    case u',':
+    case 28:  /* , */
         w.EngCtl[190] = 82;
         w.HLTON = Halt::VBCode;
         return;
-    case u'E':
+    case 29:  /* E */
         w.EEnd = 1;
         w.EndPt = w.PgPt;
         RunEnd();
         return;
-    case u'_': return;
-    case u'$':
+    case 30:  /* _ */ return;
+    case 31:  /* $ */
         if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("$_"), kErMsg, kFXPG); return; }
         ++w.PgPt;
         notAvailable(QStringLiteral("$") + QChar(at(w.PgPt)));
         return;
-    case u'#': {
+    case 32:  /* # */ {
         if (w.PgLen - w.PgPt <= 4) { err(QStringLiteral("#_"), kErMsg, kFXPG); return; }
         const QString name = w.PgText.mid(w.PgPt, 5);
         w.PgPt += 5;
