@@ -216,3 +216,28 @@ TEST(RecentFiles, ReadFromTheFileAndKeptTenDeep) {
     EXPECT_EQ(l[6], QStringLiteral("6 /f4.txt  T"));   // f5 once, at the top
     EXPECT_EQ(l[9], QStringLiteral("9 /f1.txt  T"));   // f0 dropped
 }
+
+TEST(IniEdit, EditInTheTextBoxOrTheOutsideEditorAndReload) {
+    IniBench b;
+    b.file("[Main]\r\nOtCnt=40\r\nINIEP=my-ed --new 2#\r\n");
+    ASSERT_TRUE(b.ini.INILoad());
+    b.ini.INIF_Click();                          // INIEd = 1: into TFX, layout 4
+    EXPECT_EQ(b.wb->tx.TFXFilePath, b.ini.iniPath);
+    EXPECT_TRUE(b.host.tfxText().startsWith(QStringLiteral("[Main]\r\nOtCnt=40")));
+    EXPECT_EQ(b.host.layouts.back(), 4);
+
+    b.ini.setINIEd(0);
+    b.ini.INIF_Click();
+    ASSERT_EQ(b.host.started.size(), 1u);
+    EXPECT_EQ(b.host.started[0].program, QStringLiteral("my-ed"));
+    EXPECT_EQ(b.host.started[0].args, (QStringList{QStringLiteral("--new"), b.ini.iniPath}));
+    EXPECT_TRUE(b.host.minimized());
+
+    // Reload: the file's values replace the live ones.
+    b.wb->set.OtCnt = 7;
+    b.file("[Main]\r\nOtCnt=41\r\n");
+    b.ini.INIFNew_Click();
+    EXPECT_EQ(b.wb->set.OtCnt, 41);
+    EXPECT_EQ(b.lbl(Lbl2), "INIファイルで初期化");
+    EXPECT_FALSE(b.failed());
+}
