@@ -8,6 +8,7 @@
 #include "text/textmem.h"
 
 #include <QFileInfo>
+#include <cctype>
 #include <cmath>
 
 namespace morva {
