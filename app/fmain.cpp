@@ -248,6 +248,8 @@ void FMain::buildMenus() {
                 if (wb_->BusySw) return;
                 interp_->PctrBClr();
             });
+    connect(make(run, "PrgrmINI", QStringLiteral("プログラム 初期化 (&P)")), &QAction::triggered, this,
+            [this] { interp_->PrgrmINI_Click(); });
     buildMemoryMenu();
     buildTextMenu();
     buildSettingsMenu();

@@ -607,7 +607,7 @@ void Interp::RunEnd() {
 void Interp::ProgramOff() {
     w.Timer2On = false;
     w.PgOFF = 2;
-    w.EndPt = h.caret();
+    w.EndPt = pages::wholeCaret(*this);
     RunEnd();
     setLbl(Lbl2, QStringLiteral("Program Off"));
 }

@@ -139,3 +139,14 @@ TEST(FMainWindow, JapaneseFontsAreInstalled) {
     EXPECT_FALSE(QFontDatabase::families(QFontDatabase::Japanese).isEmpty());
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("IPAMincho")));
 }
+
+TEST(FMainWindow, ProgramInitialisationClearsMemories) {
+    Window win;
+    win.type(QStringLiteral("7n3 5m2"));
+    win.key(Qt::Key_F11);
+    ASSERT_EQ(win.w.state().NMmry[3], 7);
+    win.w.action("PrgrmINI")->trigger();
+    EXPECT_EQ(win.w.state().NMmry[3], 0);
+    EXPECT_EQ(win.w.state().MMmry[2], 0);
+    EXPECT_EQ(win.lbl(Lbl2), "プログラムを初期化");
+}
