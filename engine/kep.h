@@ -18,7 +18,8 @@ inline constexpr int kXMmryExtCells = 2702;   // 10808 bytes, X memories 0..1050
 inline constexpr int kNMmryCells = 2052;
 inline constexpr int kGrfCellCells = 12;
 inline constexpr int kTmpRegCells = 12;
-// The program bytes: text length + this many zero bytes.
+// The program bytes: text length + this many zero bytes. The engine itself
+// reads and writes only the offsets 0..EngCtl[102] (the last character).
 inline constexpr int kTextPadding = 101;
 
 // X, Y and S as 10-byte extended values in ExtWk, byte offset 10 * slot.
