@@ -4,6 +4,7 @@
 #include "lang/interp.h"
 #include "lang/numtext.h"
 #include "graphics/color.h"
+#include "graphics/graph.h"
 #include "text/cp932.h"
 
 #include <cmath>
@@ -186,11 +187,36 @@ bool Interp::serveRequest(int32_t code) {
     case 4: return engineColour(0, true);
     case 11: return engineColour(10, false);
     case 12: return engineColour(10, true);
-    case 1: case 2: case 3: case 15: case 16: case 17: case 18: case 19:
-        w.PgPt = w.EngCtl[152] + 1;
-        w.VBDLLTr = QStringLiteral("DLL+VB");
-        notAvailable(QStringLiteral("g"));
-        return false;
+    case 1: graph::plot2D(*this); return w.ErrStop == 0;
+    case 2: graph::plot3D(*this); return w.ErrStop == 0;
+    case 3:
+        if (!graph::printJ(*this)) {
+            w.EngErr[0] = 78;
+            w.EngErr[1] = w.EngCtl[152] + 1;
+            ErrDLL();
+            return false;
+        }
+        return true;
+    case 15: case 16: case 17: case 18:
+        if (!DllTxtRcGrf()) return false;
+        if (code <= 16) graph::GEx(*this, code == 16);
+        else graph::GExZ(*this, code == 18);
+        return w.ErrStop == 0;
+    case 19:
+        if (!w.GrfTrSw) {
+            w.ErrText = QStringLiteral("gS がない");
+            w.EngErr[1] = w.EngCtl[152];
+            w.EngErr[0] = 200;
+            ErrDLL();
+            return false;
+        }
+        w.GrfTrSw = false;
+        graph::endGraph(*this);
+        w.EngCtl[102] = w.PgLen - 1;
+        w.EngCtl[150] = 8;
+        w.EngCtl[101] = 0;
+        w.EngCtl[152] = w.en.GrfEndDll - 1;
+        return w.ErrStop == 0;
     case 6:
         setLbl(Lbl2, QString::number(w.IntReg[0]) + QStringLiteral("  ") + numText(w.X()));
         w.LastMsg = w.lbl[Lbl2];

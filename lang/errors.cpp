@@ -2,6 +2,7 @@
 #include "lang/interp.h"
 #include "lang/numtext.h"
 #include "graphics/color.h"
+#include "graphics/graph.h"
 #include "text/textmem.h"
 
 #include <QTimer>
@@ -131,6 +132,7 @@ void Interp::ErrRpt() {
 
     // --- display and reset ---
     w.Timer2On = false;
+    if (w.rc.Timer5) w.rc.Timer5->stop();
     clearLbl(Lbl10);
     clearLbl(Lbl11);
     clearLbl(Lbl12);
@@ -145,6 +147,8 @@ void Interp::ErrRpt() {
     w.HLTON = w.HltOff = Halt::None;
     h.setPointer(Pointer::Default);
     w.DLLSt = -1;
+
+    if (w.KEPFLoadSt == 0) graph::GrfPtTxtOFF(*this);
 
     clearLbl(Lbl3);
     w.ErrText.clear();

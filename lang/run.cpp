@@ -2,6 +2,7 @@
 // keyboard stops.
 #include "lang/interp.h"
 #include "lang/numtext.h"
+#include "graphics/graph.h"
 #include "text/cp932.h"
 #include "text/pages.h"
 
@@ -78,12 +79,7 @@ void Interp::setEndCursor(int v) { w.set.EndCr = std::clamp(v, 0, 2); }
 void Interp::setHaltCursor(int v) { w.set.HltCr = v ? 1 : 0; }
 void Interp::setClipboardRecord(int v) { w.set.KepRc = v ? 1 : 0; }
 
-void Interp::PctrBClr() {
-    w.pic.setPrintScale();
-    w.pic.clear();
-    w.ErrYPt = 25;
-    clearLbl(Lbl4);
-}
+void Interp::PctrBClr() { graph::PctrBClr(*this); }
 
 // ---------------------------------------------------------------- start
 
