@@ -2,7 +2,8 @@
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-base-dev-tools \
-            libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho python3
+            libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho python3 \
+            clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -15,13 +16,13 @@ deps:
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:" $$missing; \
 	  $(SUDO) apt-get update -qq && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-
-build: $(BUILD)/CMakeCache.txt
+# The engine's fuzz target (clang, libFuzzer) is built too; make test runs it
+# for a short fixed time.
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DKEP_FUZZ=ON > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: deps

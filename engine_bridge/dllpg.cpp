@@ -280,7 +280,9 @@ bool Interp::FXPGDLL() {
     }
     w.VBDLLTr = QStringLiteral("DLL+VB");
     bool served = false;
-    if (c == u'P' && next != u'J') w.EngCtl[152] -= 1;
+    // The engine leaves its position on the character after "P"; a "P" at the
+    // very end of the text has none, and the position is the "P" itself.
+    if (c == u'P' && next != u'J' && next != 0) w.EngCtl[152] -= 1;
     w.EngCtl[170] = w.EngCtl[171] = w.EngCtl[172] = 0;
     if (w.ErrStop) return false;
     if (!served) {
