@@ -1,0 +1,91 @@
+// The engine's own cases through the real library and the real bridge, as
+// F12 runs them.
+#include "support/runner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+
+using namespace morva;
+using morva::test::Runner;
+
+namespace {
+
+QString kepPath() {
+    return QFileInfo(QStringLiteral(MORVA_BIN)).dir().absoluteFilePath(QStringLiteral("libkep.so"));
+}
+
+struct F12 : Runner {
+    F12() { wb->en.kepPath = kepPath(); }
+    std::string run12(const char* program) {
+        printed.clear();
+        host.edit(QString::fromUtf8(program));
+        host.clearTfxChanged();
+        in.KepStDll_Click();
+        return out();
+    }
+    long double extSlot(int k) const {
+        long double v = 0;
+        std::memcpy(&v, reinterpret_cast<const char*>(wb->ExtWk.data()) + 10 * k, 10);
+        return v;
+    }
+};
+
+} // namespace
+
+TEST(RealEngine, ExtendedPrecisionCases) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    {
+        F12 r;
+        EXPECT_EQ(r.run12("0.5n1 0.5^N1"), " 0.707106781186548");
+        const long double want = std::sqrt(0.5L);
+        const long double got = r.extSlot(0);
+        EXPECT_LE(std::fabs(got - want), std::nextafter(want, 1.0L) - want) << double(got);
+    }
+    {
+        F12 r;
+        r.run12("1754!");
+        EXPECT_FALSE(r.failed());
+        EXPECT_EQ(r.lbl(Lbl4), "±10^+308 < tmp(DLL)");
+        EXPECT_NEAR(double(r.extSlot(0) / 1e4930L), 1.98, 0.01);
+        EXPECT_TRUE(std::isfinite(r.X()));
+    }
+    {
+        F12 r;
+        EXPECT_EQ(r.run12("400A *400~A="), " 1");   // 10^400 lives on in the engine
+    }
+}
+
+TEST(RealEngine, Reports) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    struct Case { const char* program; const char* report; };
+    const std::vector<Case> cases = {
+        {"1755!", "エラー    範囲外   X!  X ≦ 1754\r\nErPt=5  [DLL]"},
+        {"1/0=", "エラー    ÷0\r\nErPt=4  [DLL]"},
+        {"k", "エラー    k [6B]   コードでない\r\nErPt=1  [DLL]"},
+        {"12あ", "エラー    あ [3042] (82A0)   コードでない\r\nErPt=3  [DLL]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        F12 r;
+        r.run12(c.program);
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(r.wb->ErrReport.toStdString(), c.report);
+    }
+    F12 deep;
+    deep.run12((std::string(51, '(') + "1").c_str());
+    EXPECT_EQ(deep.wb->ErrReport.left(22).toStdString(), "エラー    カッコは 50重 まで");
+}
+
+TEST(RealEngine, LongDivisionAndJapaneseComments) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    F12 r;
+    r.run12("1m50 200m55 201m56 202m57 100m200 7m201 V/ M202");
+    EXPECT_FALSE(r.failed()) << r.out();
+    EXPECT_EQ(r.wb->MMmry[202], 14);
+    // A comment whose characters have a CR or LF as their low byte stays a comment.
+    F12 c;
+    EXPECT_EQ(c.run12("1 ;不可 G9\r\n2"), " 2");
+}
