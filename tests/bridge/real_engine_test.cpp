@@ -76,7 +76,7 @@ TEST(RealEngine, Reports) {
     }
     F12 deep;
     deep.run12((std::string(51, '(') + "1").c_str());
-    EXPECT_EQ(deep.wb->ErrReport.left(22).toStdString(), "エラー    カッコは 50重 まで");
+    EXPECT_EQ(deep.wb->ErrReport.toStdString(), "エラー    カッコは 50重 まで\r\nErPt=51  [DLL]");
 }
 
 TEST(RealEngine, LongDivisionAndJapaneseComments) {
