@@ -140,6 +140,7 @@ void Interp::ErrRpt() {
 
     w.PgStCntrl = -1;
     w.PgON = 0;
+    w.ErrProcRpt = w.ErrProc;
     w.ErrProc.clear();
     w.LastMsg = w.ErrText;
     w.PgOFF = 0;

@@ -50,6 +50,9 @@ public:
     void FXPG();
     void RunEnd();
     void PrintX(int columnStep);
+    // A text printed in the picture box by the column rule of X's print.
+    void printColumn(const QString& text, int columnStep);
+    void startCommand(bool engine);   // F11 / F12
     void skipBlanks(int skipFlag);
 
     // --- labels and cursor display ---

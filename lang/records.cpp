@@ -35,23 +35,7 @@ void appendDataLine(Interp& in, const QString& line) {
     in.h.dataBoxChanged();
 }
 
-void printText(Interp& in, const QString& text, int columnStep) {
-    Workbench& w = in.w;
-    PictureBox& p = w.pic;
-    bool top = false;
-    if (p.currentY > 2000 - 1.2 * p.textHeight(QStringLiteral("A"))) {
-        p.currentY = 0;
-        w.PrntPt += columnStep * 1000;
-        if (w.PrntPt >= 4000) {
-            w.PrntPt = 0;
-            p.clear();
-            p.currentX = p.currentY = 0;
-            top = true;
-        }
-    }
-    if (!top) p.currentX = w.PrntPt;
-    p.print(text);
-}
+void printText(Interp& in, const QString& text, int columnStep) { in.printColumn(text, columnStep); }
 
 int cp932Length(const QString& text) {
     const cp932::Encoded e = cp932::encode(text);

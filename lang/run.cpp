@@ -83,26 +83,12 @@ void Interp::PctrBClr() { graph::PctrBClr(*this); }
 
 // ---------------------------------------------------------------- start
 
-void Interp::KepStVB_Click() {
-    if (w.BusySw) return;
-    if (w.PgON != 0) {
-        if (w.HLTON == Halt::None || w.Timer2On) {
-            setLbl(Lbl2, QStringLiteral("プログラム実行中"));
-            setLbl(Lbl4, QStringLiteral("プログラム実行中"));
-        } else {
-            HltOffTr();
-        }
-        return;
-    }
-    if (w.ErrStop == 10000) PctrBClr();
-    w.PgStCntrl = -1;
-    w.BusySw = true;
-    KepStVBTr();
-    if (h.tfxVisible() && !h.minimized() && (w.set.EndCr || w.set.HltCr)) h.focusTfx();
-    w.BusySw = false;
-}
+void Interp::KepStVB_Click() { startCommand(false); }
+void Interp::KepStDll_Click() { startCommand(true); }
 
-void Interp::KepStDll_Click() {
+// F11 and F12: the engine chooses only which start a new run takes; a halted
+// run resumes where its halt reason says.
+void Interp::startCommand(bool engine) {
     if (w.BusySw) return;
     if (w.PgON != 0) {
         if (w.HLTON == Halt::None || w.Timer2On) {
@@ -116,7 +102,8 @@ void Interp::KepStDll_Click() {
     if (w.ErrStop == 10000) PctrBClr();
     w.PgStCntrl = -1;
     w.BusySw = true;
-    KepStDllTr();
+    if (engine) KepStDllTr();
+    else KepStVBTr();
     if (h.tfxVisible() && !h.minimized() && (w.set.EndCr || w.set.HltCr)) h.focusTfx();
     w.BusySw = false;
 }
@@ -541,7 +528,9 @@ void Interp::unknownChar(char16_t c) {
 
 // ---------------------------------------------------------------- output
 
-void Interp::PrintX(int columnStep) {
+void Interp::PrintX(int columnStep) { printColumn(numPrintText(w.X()), columnStep); }
+
+void Interp::printColumn(const QString& text, int columnStep) {
     PictureBox& p = w.pic;
     bool top = false;
     if (p.currentY > 2000 - 1.2 * p.textHeight(QStringLiteral("A"))) {
@@ -555,7 +544,7 @@ void Interp::PrintX(int columnStep) {
         }
     }
     if (!top) p.currentX = w.PrntPt;
-    p.print(numPrintText(w.X()));
+    p.print(text);
 }
 
 QString Interp::countsText() const {

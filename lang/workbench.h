@@ -97,6 +97,7 @@ struct Workbench {
 
     // --- error state ---
     QString ErrText, ErrKind, ErrProc, ErrSysText, ErrReport, LastMsg;
+    QString ErrProcRpt;      // the procedure that made the last report
     int32_t ErrNumber = 0, ErrPos = 0, ErrYPt = 25;
     int32_t PendFault = 0;   // platform fault waiting for the report
 

@@ -11,25 +11,8 @@ using morva::test::Runner;
 
 namespace {
 
-// A run whose host records the procedure name while the report is composed
-// (the report itself clears it before anything else can look).
-struct ProcHost : morva::HeadlessHost {
-    morva::Workbench* wb = nullptr;
-    QString proc;
-    void showMainWindow() override { proc = wb->ErrProc; }
-};
-
-struct ProcRun {
-    morva::Workbench wb;
-    ProcHost host;
-    morva::Interp in{wb, host};
-    QStringList printed;
-    explicit ProcRun(const char* program) {
-        host.wb = &wb;
-        wb.pic.onPrintLine = [this](const QString& l) { printed << l; };
-        host.edit(QString::fromUtf8(program));
-        in.KepStVB_Click();
-    }
+struct ProcRun : Runner {
+    explicit ProcRun(const char* program) { run(program); }
 };
 
 std::string line(const QStringList& l, int i) { return i < l.size() ? l[i].toStdString() : "<none>"; }
@@ -145,11 +128,11 @@ TEST(Arith, ResultsOutsideTheDoubleRangeAreTheOverflowFault) {
                                 "2*(1E308*1E308)", "1E308*10+1"}) {
         SCOPED_TRACE(program);
         ProcRun p(program);
-        EXPECT_EQ(p.wb.ErrNumber, 6);
-        EXPECT_EQ(p.wb.ErrKind.toStdString(), "OnEr");
-        EXPECT_EQ(p.host.proc.toStdString(), "FXPG");
+        EXPECT_EQ(p.wb->ErrNumber, 6);
+        EXPECT_EQ(p.wb->ErrKind.toStdString(), "OnEr");
+        EXPECT_EQ(p.wb->ErrProcRpt.toStdString(), "FXPG");
         EXPECT_TRUE(p.printed.contains(QStringLiteral("ErrNmbr = 6"))) << p.printed.join('|').toStdString();
-        EXPECT_TRUE(std::isfinite(p.wb.X()));
+        EXPECT_TRUE(std::isfinite(p.wb->X()));
     }
 }
 
@@ -158,7 +141,7 @@ TEST(Arith, ProcedureNamesOfTheReports) {
     for (const Case& c : std::vector<Case>{{"1/0=", "F4XD"}, {")", "Cnt4"}}) {
         SCOPED_TRACE(c.program);
         ProcRun p(c.program);
-        EXPECT_EQ(p.host.proc.toStdString(), c.proc);
-        EXPECT_EQ(p.wb.ErrKind.toStdString(), "ErMsg");
+        EXPECT_EQ(p.wb->ErrProcRpt.toStdString(), c.proc);
+        EXPECT_EQ(p.wb->ErrKind.toStdString(), "ErMsg");
     }
 }

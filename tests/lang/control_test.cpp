@@ -68,7 +68,7 @@ TEST(Control, Reports) {
         r.run(c.program);
         ASSERT_TRUE(r.failed());
         EXPECT_EQ(r.report(), c.error);
-        EXPECT_EQ(r.host.proc, c.proc);
+        EXPECT_EQ(r.wb->ErrProcRpt.toStdString(), c.proc);
     }
 }
 

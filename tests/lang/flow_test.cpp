@@ -8,30 +8,11 @@ using morva::test::Runner;
 
 namespace {
 
-// The headless host, also keeping the procedure name of the last report
-// (the report empties it before printing).
-struct ProcHost : HeadlessHost {
-    const Workbench* wb = nullptr;
-    std::string proc;
-    void showMainWindow() override { proc = wb->ErrProc.toStdString(); }
-};
-
-struct ProcRunner {
-    std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
-    ProcHost host;
-    Interp in{*wb, host};
-    QStringList printed;
-    ProcRunner() {
-        host.wb = wb.get();
-        wb->pic.onPrintLine = [this](const QString& l) { printed << l; };
-    }
+// A run that hands back its printed text.
+struct ProcRunner : Runner {
     std::string run(const char* program) {
-        printed.clear();
-        host.proc.clear();
-        host.edit(QString::fromUtf8(program));
-        host.clearTfxChanged();
-        in.KepStVB_Click();
-        return printed.join(QChar('\n')).toStdString();
+        Runner::run(program);
+        return out();
     }
 };
 
@@ -62,7 +43,7 @@ void expectReports(const std::vector<Report>& cases) {
         ProcRunner r;
         EXPECT_EQ(r.run(c.program), c.printed);
         EXPECT_EQ(r.wb->ErrStop, 10000);
-        EXPECT_EQ(r.host.proc, c.proc);
+        EXPECT_EQ(r.proc(), c.proc);
     }
 }
 
@@ -80,7 +61,7 @@ void expectFaults(const std::vector<Fault>& cases) {
         EXPECT_EQ(r.wb->ErrStop, 10000);
         EXPECT_EQ(r.wb->ErrKind.toStdString(), "OnEr");
         EXPECT_EQ(r.wb->ErrNumber, c.number);
-        EXPECT_EQ(r.host.proc, c.proc);
+        EXPECT_EQ(r.proc(), c.proc);
         EXPECT_NE(out.find("ErrNmbr = " + std::to_string(c.number)), std::string::npos) << out;
     }
 }
@@ -114,7 +95,7 @@ TEST(Flow, LabelScanRegistersPositionsAfterTheDigits) {
 TEST(Flow, LabelNumberAboveTheLimitStopsBeforeTheRun) {
     ProcRunner r;
     EXPECT_EQ(r.run("5n1 :L10001"), "   範囲外  :LX  0 ≦ X ≦ 10000\nErPt=1  [EXE]");
-    EXPECT_EQ(r.host.proc, "LblTr");
+    EXPECT_EQ(r.proc(), "LblTr");
     EXPECT_EQ(r.wb->NMmry[1], 0);
     EXPECT_EQ(r.run(":L10000 5"), " 5");
 }
@@ -198,7 +179,7 @@ TEST(Flow, OneHundredNestedCallsAndNoMore) {
     const std::string out =
         e.run((std::string("0m1 C1 M1 G9 :L1 mI1 101") + body).c_str());
     EXPECT_EQ(out.substr(0, out.find('\n')), " Callは 100重 まで");
-    EXPECT_EQ(e.host.proc, "Cnt1");
+    EXPECT_EQ(e.proc(), "Cnt1");
     EXPECT_EQ(e.wb->MMmry[1], 100);
 }
 

@@ -12,23 +12,8 @@ using morva::test::Runner;
 
 namespace {
 
-struct ProcHost : morva::HeadlessHost {
-    morva::Workbench* wb = nullptr;
-    QString proc;
-    void showMainWindow() override { proc = wb->ErrProc; }   // before the report clears it
-};
-
-struct ProcRun {
-    morva::Workbench wb;
-    ProcHost host;
-    morva::Interp in{wb, host};
-    QStringList printed;
-    explicit ProcRun(const char* program) {
-        host.wb = &wb;
-        wb.pic.onPrintLine = [this](const QString& l) { printed << l; };
-        host.edit(QString::fromUtf8(program));
-        in.KepStVB_Click();
-    }
+struct ProcRun : Runner {
+    explicit ProcRun(const char* program) { run(program); }
 };
 
 std::string line(const QStringList& l, int i) { return i < l.size() ? l[i].toStdString() : "<none>"; }
@@ -263,12 +248,12 @@ TEST(Func, FaultsCarryTheCommandsProcedureName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         ProcRun p(c.program);
-        EXPECT_EQ(p.wb.ErrNumber, c.number);
-        EXPECT_EQ(p.wb.ErrKind.toStdString(), "OnEr");
-        EXPECT_EQ(p.host.proc.toStdString(), c.proc);
+        EXPECT_EQ(p.wb->ErrNumber, c.number);
+        EXPECT_EQ(p.wb->ErrKind.toStdString(), "OnEr");
+        EXPECT_EQ(p.wb->ErrProcRpt.toStdString(), c.proc);
         const QString errNmbr = QStringLiteral("ErrNmbr = %1").arg(c.number);
         EXPECT_TRUE(p.printed.contains(errNmbr)) << p.printed.join('|').toStdString();
-        EXPECT_TRUE(std::isfinite(p.wb.X()));
+        EXPECT_TRUE(std::isfinite(p.wb->X()));
     }
 }
 
@@ -277,7 +262,7 @@ TEST(Func, ReportsOfTheFunctionsCarryFXAndHyprFn) {
     for (const Case& c : std::vector<Case>{{"0d", "FX"}, {"171!", "FX"}, {"710hs", "HyprFn"}}) {
         SCOPED_TRACE(c.program);
         ProcRun p(c.program);
-        EXPECT_EQ(p.host.proc.toStdString(), c.proc);
+        EXPECT_EQ(p.wb->ErrProcRpt.toStdString(), c.proc);
     }
 }
 

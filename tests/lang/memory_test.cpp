@@ -9,30 +9,11 @@ using morva::test::Runner;
 
 namespace {
 
-// The headless host, also keeping the procedure name of the last report
-// (the report empties it before printing).
-struct ProcHost : HeadlessHost {
-    const Workbench* wb = nullptr;
-    std::string proc;
-    void showMainWindow() override { proc = wb->ErrProc.toStdString(); }
-};
-
-struct ProcRunner {
-    std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
-    ProcHost host;
-    Interp in{*wb, host};
-    QStringList printed;
-    ProcRunner() {
-        host.wb = wb.get();
-        wb->pic.onPrintLine = [this](const QString& l) { printed << l; };
-    }
+// A run that hands back its printed text.
+struct ProcRunner : Runner {
     std::string run(const char* program) {
-        printed.clear();
-        host.proc.clear();
-        host.edit(QString::fromUtf8(program));
-        host.clearTfxChanged();
-        in.KepStVB_Click();
-        return printed.join(QChar('\n')).toStdString();
+        Runner::run(program);
+        return out();
     }
 };
 
@@ -133,7 +114,7 @@ TEST(Memory, Reports) {
         ProcRunner r;
         EXPECT_EQ(r.run(c.program), c.printed);
         EXPECT_EQ(r.wb->ErrStop, 10000);
-        EXPECT_EQ(r.host.proc, "Mmry");
+        EXPECT_EQ(r.proc(), "Mmry");
     }
 }
 
@@ -157,7 +138,7 @@ TEST(Memory, FaultsAreReportedNotWrongNumbers) {
         EXPECT_EQ(r.wb->ErrStop, 10000);
         EXPECT_EQ(r.wb->ErrKind.toStdString(), "OnEr");
         EXPECT_EQ(r.wb->ErrNumber, c.fault);
-        EXPECT_EQ(r.host.proc, "Mmry");
+        EXPECT_EQ(r.proc(), "Mmry");
         EXPECT_NE(out.find("ErrNmbr = " + std::to_string(c.fault)), std::string::npos) << out;
         EXPECT_EQ(out.find("ErPt"), std::string::npos) << out;
     }

@@ -9,9 +9,7 @@ namespace morva::test {
 
 struct ProcHost : HeadlessHost {
     const Workbench* wb = nullptr;
-    std::string proc;
     bool startOk = true;   // false: outside programs fail to start
-    void showMainWindow() override { proc = wb->ErrProc.toStdString(); }
     bool startProgram(const QString& p, const QStringList& a, WindowMode m, QString* why) override {
         HeadlessHost::startProgram(p, a, m, why);
         if (!startOk && why) *why = QStringLiteral("no such program");
@@ -33,7 +31,6 @@ struct RecRunner {
 
     void run(const QString& program, bool resumeHalts = true) {
         printed.clear();
-        host.proc.clear();
         host.edit(program);
         host.clearTfxChanged();
         in.KepStVB_Click();

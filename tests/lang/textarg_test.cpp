@@ -64,7 +64,7 @@ TEST(TextArg, DelimitedAndLineScans) {
         if (*c.error) {
             EXPECT_TRUE(r.failed());
             EXPECT_EQ(r.report(), c.error);
-            EXPECT_EQ(r.host.proc, c.proc);
+            EXPECT_EQ(r.wb->ErrProcRpt.toStdString(), c.proc);
             continue;
         }
         EXPECT_FALSE(r.failed());
@@ -159,7 +159,7 @@ TEST(TextArg, TextToNumber) {
             EXPECT_EQ(r.wb->NmbrVal, c.value);
         } else {
             EXPECT_EQ(r.report(), c.error);
-            EXPECT_EQ(r.host.proc, "CmNTr");
+            EXPECT_EQ(r.wb->ErrProcRpt.toStdString(), "CmNTr");
         }
     }
 }

@@ -43,6 +43,8 @@ struct Runner {
     double Y() const { return wb->TmpReg[1]; }
     int32_t IntX() const { return wb->IntReg[0]; }
     bool failed() const { return wb->ErrStop == 10000; }
+    // The procedure named by the last report.
+    std::string proc() const { return wb->ErrProcRpt.toStdString(); }
 };
 
 } // namespace morva::test
