@@ -1,34 +1,15 @@
 // The same programs under F11 and F12 print the same results wherever the
 // two are meant to agree; the real library through the real bridge.
-#include "support/runner.h"
+#include "bridge/engine_runner.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace morva;
 using morva::test::Runner;
 
-namespace {
-
-QString kepPath() {
-    return QFileInfo(QStringLiteral(MORVA_BIN)).dir().absoluteFilePath(QStringLiteral("libkep.so"));
-}
-
-struct Both : Runner {
-    Both() { wb->en.kepPath = kepPath(); }
-    QStringList f12(const QString& program, bool resumeHalts = true) {
-        printed.clear();
-        host.edit(program);
-        host.clearTfxChanged();
-        in.KepStDll_Click();
-        while (resumeHalts && wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0)
-            in.KepStDll_Click();
-        return printed;
-    }
-};
-
-} // namespace
+using Both = morva::test::EngineRunner;
+using morva::test::kepPath;
 
 TEST(BothEngines, SameResults) {
     if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";

@@ -1,8 +1,7 @@
 // The engine's own cases through the real library and the real bridge, as
 // F12 runs them.
-#include "support/runner.h"
+#include "bridge/engine_runner.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -11,19 +10,13 @@
 using namespace morva;
 using morva::test::Runner;
 
+using morva::test::kepPath;
+
 namespace {
 
-QString kepPath() {
-    return QFileInfo(QStringLiteral(MORVA_BIN)).dir().absoluteFilePath(QStringLiteral("libkep.so"));
-}
-
-struct F12 : Runner {
-    F12() { wb->en.kepPath = kepPath(); }
+struct F12 : morva::test::EngineRunner {
     std::string run12(const char* program) {
-        printed.clear();
-        host.edit(QString::fromUtf8(program));
-        host.clearTfxChanged();
-        in.KepStDll_Click();
+        f12(QString::fromUtf8(program), false);
         return out();
     }
     long double extSlot(int k) const {
