@@ -1,5 +1,6 @@
 #include "settings/iniops.h"
 #include "graphics/color.h"
+#include "graphics/graph.h"
 #include "lang/interp.h"
 #include "settings/inifile.h"
 #include "text/filename.h"
@@ -57,7 +58,7 @@ bool IniOps::INILoad() {
     w.tx.TInputSw.clear();
     for (QString& a : w.rc.AMmry) a.clear();
     w.KepDtAutoSave = false;
-    w.pic.setPrintScale();
+    graph::settingsReset(in);
     w.BusySw = false;
     w.DLLSt = -1;
     in.h.setPointer(Pointer::Default);
@@ -111,9 +112,7 @@ bool IniOps::INILoad() {
 void IniOps::applyLive() {
     Settings& s = w.set;
     s.TbStp = std::clamp(s.TbStp, 1, 1000);
-    w.pic.setBackColor(s.PBClr);
-    w.pic.foreColor = s.PFClr;
-    w.pic.setFont(s.PFnNm, int(s.PFnSz));
+    graph::applyPictureSettings(in);
     w.pic.setPrintScale();
     w.pic.clear();
     w.GrfCell[0] = s.PFClr;
