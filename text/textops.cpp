@@ -1,5 +1,6 @@
 #include "text/textops.h"
 #include "graphics/binary_memory.h"
+#include "graphics/graph.h"
 #include "graphics/picture.h"
 #include "lang/interp.h"
 #include "text/filename.h"
@@ -425,6 +426,7 @@ void TextOps::inputEnter() {
     if (mode == u"PctrCut") return picture::marginsEntered(in, text);
     if (mode == u"PctrX") return picture::magnificationEntered(in, text);
     if (mode == u"PctrMv") return picture::stepEntered(in, text);
+    if (mode == u"PctrLnSz") return graph::lineWidthsEntered(in, text);
     if (mode == u"MTxtShw" || mode == u"MDTxtShw") {
         if (text.trimmed().isEmpty()) return;
         if (refuseWhileRunning(in, true)) return;
