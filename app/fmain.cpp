@@ -1,5 +1,7 @@
 #include "app/fmain.h"
 #include "graphics/color.h"
+#include "graphics/graph.h"
+#include "graphics/picture.h"
 #include "settings/startup.h"
 #include "text/filename.h"
 #include "text/pages.h"
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTimer>
@@ -28,22 +31,71 @@
 
 namespace morva {
 
-// Shows the picture box image; the image follows the widget's size.
+// Shows the picture box image with the add-picture box over it, and hands
+// the pointer to the graph and picture routines; the image follows the
+// widget's size, so widget pixels are picture pixels.
 class PictureWidget : public QWidget {
 public:
-    PictureWidget(PictureBox& pic, QWidget* parent) : QWidget(parent), pic_(pic) {
+    PictureWidget(Interp& in, QPlainTextEdit* tfx, QWidget* parent)
+        : QWidget(parent), in_(in), tfx_(tfx) {
         setObjectName(QStringLiteral("BxPctrF"));
         setMinimumSize(200, 100);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+    // The add-picture box's rectangle in picture pixels; empty while hidden.
+    QRect addRect() const {
+        const GraphState& s = in_.w.gr;
+        if (s.BxPctrVVsbl < AddShown || s.addView.isNull()) return {};
+        return QRect(QPoint(s.PctrVLft, s.PctrVTp), s.addView.size());
     }
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawImage(0, 0, pic_.image());
+        p.drawImage(0, 0, in_.w.pic.image());
+        const QRect r = addRect();
+        if (!r.isEmpty()) p.drawImage(r.topLeft(), in_.w.gr.addView);
     }
-    void resizeEvent(QResizeEvent*) override { pic_.resize(width(), height()); }
+    void resizeEvent(QResizeEvent*) override { in_.w.pic.resize(width(), height()); }
+    void mouseMoveEvent(QMouseEvent* ev) override {
+        if (ev->buttons() & Qt::MiddleButton) {
+            const int dx = ev->position().toPoint().x() - middleX_;
+            middleX_ = ev->position().toPoint().x();
+            if (dx != 0 && tfx_) {
+                QScrollBar* bar = tfx_->horizontalScrollBar();
+                const int column = std::max(1, tfx_->fontMetrics().averageCharWidth());
+                bar->setValue(bar->value() + (dx > 0 ? 3 : -3) * column);
+            }
+            return;
+        }
+        graph::pointerMove(in_, ev->position());
+        syncCursor();
+    }
+    void mousePressEvent(QMouseEvent* ev) override {
+        const QPoint pos = ev->position().toPoint();
+        const QRect add = addRect();
+        const bool onAdd = add.contains(pos);
+        const bool ctrl = ev->modifiers() & Qt::ControlModifier;
+        if (ev->button() == Qt::MiddleButton) {
+            middleX_ = pos.x();
+        } else if (ev->button() == Qt::RightButton) {
+            picture::pixelInfo(in_, onAdd, ctrl);
+        } else if (ev->button() == Qt::LeftButton) {
+            if (ev->modifiers() & Qt::ShiftModifier) graph::shiftClick(in_);
+            else if (onAdd) picture::addBoxClick(in_, pos - add.topLeft());
+            else graph::leftClick(in_, ev->position(), ctrl);
+            syncCursor();
+        }
+        update();
+    }
 private:
-    PictureBox& pic_;
+    void syncCursor() {
+        if (in_.w.gr.GrfPtSw != 0) setCursor(Qt::CrossCursor);
+        else unsetCursor();
+    }
+    Interp& in_;
+    QPlainTextEdit* tfx_;
+    int middleX_ = 0;
 };
 
 namespace {
@@ -100,8 +152,25 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     boxes->addWidget(tfx_);
     boxes->addWidget(data_);
     col->addWidget(boxes, 4);
-    row({Lbl3, Lbl4});
-    pictureWidget_ = new PictureWidget(wb_->pic, central);
+    QHBoxLayout* coords = row({Lbl3, Lbl4});
+    for (int i = 0; i < 3; ++i) {
+        auto* box = new QLineEdit(central);
+        box->setObjectName(QStringLiteral("TXYZ%1").arg(i + 1));
+        box->setToolTip(QStringList{QStringLiteral(" X軸 "), QStringLiteral(" Y軸 "),
+                                    QStringLiteral(" Z軸 ")}[i]);
+        box->setText(wb_->gr.TXYZ[size_t(i)]);
+        box->hide();
+        coords->addWidget(box, 1);
+        connect(box, &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { graph::txyzChanged(*interp_, i, t); });
+        connect(box, &QLineEdit::returnPressed, this, [this, i] {
+            QLineEdit* next = txyz_[size_t((i + 1) % std::max(txyzShown_, 1))];
+            next->setFocus();
+            next->selectAll();
+        });
+        txyz_[size_t(i)] = box;
+    }
+    pictureWidget_ = new PictureWidget(*interp_, tfx_, central);
     col->addWidget(pictureWidget_, 6);
     auto* bottom = row({Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12, LSrRrArLmt});
     auto* end = new QPushButton(QStringLiteral("終了"), central);
@@ -129,6 +198,7 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
         dataShown_ = wb_->rc.DtTxBox;
     });
 
+    wb_->gr.pictureHost = &pictureHost_;
     // What the control commands ask of the window.
     wb_->rc.setMainVisible = [this](bool v) { setVisible(v); };
     wb_->rc.closeMain = [this] { QTimer::singleShot(0, this, &QWidget::close); };
@@ -142,7 +212,10 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
 
 FMain::~FMain() {
     qApp->removeEventFilter(this);
+    wb_->gr.pictureHost = nullptr;
 }
+
+QWidget* FMain::pictureBox() const { return pictureWidget_; }
 
 QAction* FMain::action(const char* name) const {
     return findChild<QAction*>(QString::fromLatin1(name));
@@ -177,6 +250,15 @@ void FMain::startUp(const QString& commandLine) {
     interp_->setLblColor(LPgMssg, kYellow);
     FMain_Load(*interp_, *text_, *ini_, commandLine);
     syncOptionChecks();
+    // Centred over the picture box once the shown window has given it its size.
+    if (wb_->tx.addPicturePending) QTimer::singleShot(0, this, &FMain::loadPendingPicture);
+}
+
+void FMain::loadPendingPicture() {
+    if (!wb_->tx.addPicturePending) return;
+    wb_->tx.addPicturePending = false;
+    picture::loadAdd(*interp_, wb_->tx.LdCmmndStrng);
+    syncGraphWidgets();
 }
 
 // ---------------------------------------------------------------- menus
@@ -253,6 +335,7 @@ void FMain::buildMenus() {
     buildMemoryMenu();
     buildTextMenu();
     buildSettingsMenu();
+    buildGraphMenus();
     syncOptionChecks();
 }
 
@@ -325,6 +408,7 @@ void FMain::buildFileMenu() {
 
 void FMain::buildMemoryMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("メモリ (&M)"));
+    memoryMenu_ = m;
     TextOps* t = text_.get();
     auto numbered = [&](const QString& caption, const char* pattern, int from,
                         std::function<void(int)> op) {
@@ -423,6 +507,7 @@ void FMain::syncOptionChecks() {
     action(s.HltCr ? "HltCrsrHltPt" : "HltCrsrNCntrl")->setChecked(true);
     action(s.KepRc ? "KepClpBRc" : "KepClpBRcN")->setChecked(true);
     if (QAction* a = action(s.INIEd ? "INIFEdTxBx" : "INIFEdNtpd")) a->setChecked(true);
+    if (QAction* a = action(s.PctrR ? "RdrwON" : "RdrwOFF")) a->setChecked(true);
 }
 
 void FMain::recentFilesChanged() {
@@ -453,10 +538,12 @@ void FMain::labelChanged(LabelId id) {
     p.setColor(QPalette::WindowText, toQColor(wb_->lblColor[id]));
     l->setPalette(p);
     syncDataBox();
+    syncGraphWidgets();
 }
 
 void FMain::pictureChanged() {
     if (pictureWidget_) pictureWidget_->update();
+    syncGraphWidgets();
 }
 
 QString FMain::tfxText() const {
@@ -695,6 +782,16 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
         interp_->EscKeyDown();
         if (wb_->PgON == 0 && inputVisible()) text_->inputEscape();
         return true;
+    }
+    if (alt && !shift && !ctrl && wb_->gr.BxPctrVVsbl >= AddShown) {
+        const int k = ke->key();
+        const int dx = k == Qt::Key_Left ? -1 : k == Qt::Key_Right ? 1 : 0;
+        const int dy = k == Qt::Key_Up ? -1 : k == Qt::Key_Down ? 1 : 0;
+        if (dx || dy) {
+            picture::moveAdd(*interp_, dx, dy);
+            pictureWidget_->update();
+            return true;
+        }
     }
     if (alt && !ctrl && obj == tfx_) {
         const int k = ke->key();

@@ -5,6 +5,7 @@
 // host interface with its widgets.
 #include "lang/host.h"
 #include "lang/interp.h"
+#include "graphics/qt_picture_host.h"
 #include "lang/workbench.h"
 #include "settings/iniops.h"
 #include "text/textops.h"
@@ -42,6 +43,7 @@ public:
     QPlainTextEdit* TFX() { return tfx_; }
     QPlainTextEdit* BxTxD() { return data_; }
     QLineEdit* TInput() { return input_; }
+    QWidget* pictureBox() const;
     QLabel* label(LabelId id) { return labels_[id]; }
     QAction* action(const char* name) const;
 
@@ -98,6 +100,11 @@ private:
     void buildMemoryMenu();
     void buildTextMenu();
     void buildSettingsMenu();
+    void buildGraphMenus();
+    // The coordinate boxes and the add-picture overlay follow the state
+    // after whatever changed it: a menu, a key, a command of a run.
+    void syncGraphWidgets();
+    void loadPendingPicture();
     void syncOptionChecks();
     void syncDataBox();
     void sizeLabels();
@@ -111,6 +118,12 @@ private:
     QLineEdit* input_ = nullptr;
     PictureWidget* pictureWidget_ = nullptr;
     QMenu* fileMenu_ = nullptr;
+    QMenu* memoryMenu_ = nullptr;
+    std::array<QLineEdit*, 3> txyz_{};
+    int txyzShown_ = 0;
+    QRect overlayRect_;
+    qint64 overlayKey_ = 0;
+    QtPictureHost pictureHost_;
     QAction* recentSeparator_ = nullptr;
     QAction* recentEnd_ = nullptr;
     std::vector<QAction*> recentActions_;
