@@ -43,6 +43,7 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
     }
+    std::function<void()> onPainted;
     // The add-picture box's rectangle in picture pixels; empty while hidden.
     QRect addRect() const {
         const GraphState& s = in_.w.gr;
@@ -55,6 +56,7 @@ protected:
         p.drawImage(0, 0, in_.w.pic.image());
         const QRect r = addRect();
         if (!r.isEmpty()) p.drawImage(r.topLeft(), in_.w.gr.addView);
+        if (onPainted) onPainted();
     }
     void resizeEvent(QResizeEvent*) override { in_.w.pic.resize(width(), height()); }
     void mouseMoveEvent(QMouseEvent* ev) override {
@@ -250,8 +252,13 @@ void FMain::startUp(const QString& commandLine) {
     interp_->setLblColor(LPgMssg, kYellow);
     FMain_Load(*interp_, *text_, *ini_, commandLine);
     syncOptionChecks();
-    // Centred over the picture box once the shown window has given it its size.
-    if (wb_->tx.addPicturePending) QTimer::singleShot(0, this, &FMain::loadPendingPicture);
+    // Centred over the picture box once it is painted: by then the shown
+    // window has its size, also when the layout maximised it.
+    if (wb_->tx.addPicturePending)
+        pictureWidget_->onPainted = [this] {
+            pictureWidget_->onPainted = nullptr;
+            QTimer::singleShot(0, this, &FMain::loadPendingPicture);
+        };
 }
 
 void FMain::loadPendingPicture() {
