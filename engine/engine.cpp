@@ -249,163 +249,452 @@ void Engine::applyAdd() {
 
 // ---------------------------------------------------------------- step loop
 
-// Flattened: the handlers of the common commands become part of the loop.
-[[gnu::flatten]] int32_t Engine::loop() {
+// The step loop keeps the run state in locals so that the compiler can hold
+// it in registers: the array stores of the commands could otherwise alias
+// the members and force a reload after every one. The common commands in
+// their plain forms (direct cell and label numbers, short digit runs) are
+// handled here; each fast case only commits once it is sure to succeed, and
+// everything else goes through slowStep on the members, so both routes give
+// the same results and the same errors.
+int32_t Engine::loop() {
+    const uint8_t* const t = t_;
+    const int64_t last = last_;
+    const int32_t quota = quota_;
+    int32_t* const intReg = a_.IntReg;
+    int32_t* const mm = a_.MMmry;
+    double* const nm = a_.NMmry;
+    int32_t* const xm = a_.XMmryExt;
+    const int32_t* const lbl = a_.LblPos;
+    int32_t* const callStk = a_.CallStk;
+    const int32_t* const halt = &a_.EngCtl[cell::Halt];
+
+    int64_t pos = pos_;
+    int32_t steps = steps_;
+    ext X = X_, Y = Y_, S = S_;
+    int32_t mulOp = mulOp_, addOp = addOp_, sign = sign_;
+    uint8_t cmd = cmd_;
+
+    auto sync = [&] {
+        pos_ = pos;
+        steps_ = steps;
+        X_ = X;
+        Y_ = Y;
+        S_ = S;
+        mulOp_ = mulOp;
+        addOp_ = addOp;
+        sign_ = sign;
+        cmd_ = cmd;
+    };
+    // The character at p, 0 beyond the last one (p is never negative here).
+    auto at = [&](int64_t p) -> uint8_t { return p <= last ? t[p] : 0; };
+    // A direct number of at most four digits starting at p + 1: its value,
+    // p left on its last digit; -1 when there is no digit or a fifth one
+    // follows (those go the general way).
+    auto shortNumber = [&](int64_t& p) -> int32_t {
+        if (p >= last || !isDigit(t[p + 1])) return -1;
+        int64_t q = p + 1;
+        int32_t v = t[q] - '0';
+        for (int i = 0; i < 3 && q < last && isDigit(t[q + 1]); ++i) v = v * 10 + (t[++q] - '0');
+        if (q < last && isDigit(t[q + 1])) return -1;
+        p = q;
+        return v;
+    };
+    // Where a skip after a false test lands; -1 for the error cases.
+    auto skipTo = [&](uint8_t how, int64_t off) -> int64_t {
+        if (how == '_') {
+            for (int64_t q = off + 1; q <= last; ++q)
+                if (t[q] == '_') return q;
+            return -1;
+        }
+        if (how >= '1' && how <= '9') return std::min<int64_t>(off + 10 * (how - '0'), last);
+        return -1;
+    };
+
     for (;;) {
         {
-            const ext ax = std::fabs(X_);
+            const ext ax = std::fabs(X);
             if (!(ax >= LDBL_MIN)) {
-                if (ax != ax) return leave(failX());
-                X_ = 0;
+                if (ax != ax) {
+                    sync();
+                    return leave(failX());
+                }
+                X = 0;
             } else if (ax > LDBL_MAX) {
+                sync();
                 return leave(failX());
             }
         }
-        if (steps_ >= quota_) {
-            a_.TmpReg[cell::TSteps] += steps_;
-            steps_ = 0;
+        if (steps >= quota) {
+            a_.TmpReg[cell::TSteps] += steps;
+            steps = 0;
+            sync();
             return leave(10);
         }
-        ++steps_;
-        if (a_.EngCtl[cell::Halt] != 0) return leave(90);
+        ++steps;
+        // Read on every step: the main program may raise it while we run.
+        if (__atomic_load_n(halt, __ATOMIC_RELAXED) != 0) {
+            sync();
+            return leave(90);
+        }
         uint8_t c;
         for (;;) {
-            if (pos_ >= last_) {
-                --steps_;
+            if (pos >= last) {
+                --steps;
+                sync();
                 return leave(99);
             }
-            c = t_[++pos_];
+            c = t[++pos];
             if (c != ' ' && c != '\r' && c != '\n') break;
         }
-        cmdPos_ = pos_;
-        cmd_ = c;
+        cmd = c;
 
-        int r = kGo;
         switch (c) {
         case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9':
-            --pos_;
-            literal(false);
-            break;
+        case '5': case '6': case '7': case '8': case '9': {
+            uint64_t n = c - '0';
+            int64_t q = pos;
+            for (int i = 1; i < 19 && q < last && isDigit(t[q + 1]); ++i) n = n * 10 + (t[++q] - '0');
+            if (q < last && isDigit(t[q + 1])) break;
+            pos = q;
+            Y = X;
+            sign = 0;
+            X = ext(n);
+            if (n <= 2147483647u) intReg[cell::IntX] = int32_t(n);
+            continue;
+        }
         case '-':
-            if (pos_ < last_ && isDigit(t_[pos_ + 1])) {
-                literal(true);
-                break;
+            if (pos < last && isDigit(t[pos + 1])) {
+                uint64_t n = 0;
+                int64_t q = pos;
+                for (int i = 0; i < 19 && q < last && isDigit(t[q + 1]); ++i) n = n * 10 + (t[++q] - '0');
+                if (q < last && isDigit(t[q + 1])) break;
+                pos = q;
+                Y = X;
+                sign = 1;
+                X = -ext(n);
+                if (n <= 2147483648u) intReg[cell::IntX] = int32_t(0 - n);
+                continue;
             }
             [[fallthrough]];
         case '+':
-            if ((r = applyMul()) != kGo) break;
-            applyAdd();
-            addOp_ = c;
-            S_ = X_;
-            break;
+            if (mulOp == '/' && tiny(X)) break;
+            if (mulOp == '*') X = Y * X;
+            else if (mulOp == '/') X = Y / X;
+            mulOp = 0;
+            if (addOp == '+') X = S + X;
+            else if (addOp == '-') X = S - X;
+            addOp = c;
+            S = X;
+            continue;
         case '*': case '/':
-            if ((r = applyMul()) != kGo) break;
-            mulOp_ = c;
-            break;
+            if (mulOp == '/' && tiny(X)) break;
+            if (mulOp == '*') X = Y * X;
+            else if (mulOp == '/') X = Y / X;
+            mulOp = c;
+            continue;
         case '=':
-            if ((r = applyMul()) != kGo) break;
-            applyAdd();
-            setIntX();
-            break;
-        case '(': case '[': r = openBracket(); break;
-        case ')': case ']': r = closeBracket(); break;
-        case 'N': case 'n': case 'M': case 'm': case 'X': case 'x': r = memory(c); break;
+            if (mulOp == '/' && tiny(X)) break;
+            if (mulOp == '*') X = Y * X;
+            else if (mulOp == '/') X = Y / X;
+            mulOp = 0;
+            if (addOp == '+') X = S + X;
+            else if (addOp == '-') X = S - X;
+            addOp = 0;
+            if (X >= -2147483648.0L && X <= 2147483647.0L) intReg[cell::IntX] = int32_t(toInt64(X));
+            continue;
+        case 'X': case 'x': {
+            int64_t q = pos;
+            const int32_t k = shortNumber(q);
+            if (k < 0 || k > kMaxX) break;
+            pos = q;
+            if (c == 'X') {
+                Y = X;
+                X = loadExt(xm, k);
+            } else {
+                storeExt(xm, k, X);
+            }
+            continue;
+        }
+        case 'N': case 'n': {
+            int64_t q = pos;
+            const int32_t k = shortNumber(q);
+            if (k < 0 || k > kMaxN) break;
+            pos = q;
+            if (c == 'N') {
+                Y = X;
+                X = nm[k];
+            } else {
+                nm[k] = toDouble(X);
+            }
+            continue;
+        }
+        case 'M': case 'm': {
+            int64_t q = pos;
+            const int32_t k = shortNumber(q);
+            if (k < 0 || k > kMaxM) break;
+            pos = q;
+            if (c == 'M') {
+                Y = X;
+                X = intReg[cell::IntX] = mm[k];
+            } else {
+                mm[k] = intReg[cell::IntX];
+            }
+            continue;
+        }
+        case 'L': {
+            const uint8_t mem = at(pos + 1);
+            if (mem != 'X' && mem != 'N' && mem != 'M') break;
+            int64_t p = pos + 1;
+            const int32_t k = shortNumber(p);
+            if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
+            ext diff;
+            if (mem == 'X') diff = X - loadExt(xm, k);
+            else if (mem == 'N') diff = ext(toDouble(X)) - nm[k];
+            else diff = X - mm[k];
+            const int64_t stepAt = p + 1, exitAt = p + 2;
+            if (toDouble(diff) == 0) {
+                const int64_t to = skipTo(at(exitAt), exitAt);
+                if (to < 0) break;
+                pos = to;
+                continue;
+            }
+            const uint8_t s = at(stepAt);
+            if (s != 'I' && s != 'D' && s != '*') break;
+            if (mem == 'M') {
+                const int32_t step = s == 'I' ? 1 : (s == 'D' ? -1 : mm[0]);
+                mm[k] = int32_t(uint32_t(mm[k]) + uint32_t(step));
+            } else if (mem == 'X') {
+                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : loadExt(xm, 0));
+                storeExt(xm, k, loadExt(xm, k) + step);
+            } else {
+                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(nm[0]));
+                nm[k] = toDouble(nm[k] + step);
+            }
+            pos = std::min<int64_t>(exitAt, last);
+            continue;
+        }
+        case 'Z': case 'z': {
+            int64_t p = pos;
+            ext diff;
+            if (c == 'Z') {
+                diff = -X;
+            } else {
+                const uint8_t mem = at(p + 1);
+                if (mem != 'X' && mem != 'N' && mem != 'M') break;
+                ++p;
+                const int32_t k = shortNumber(p);
+                if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
+                if (mem == 'X') diff = loadExt(xm, k) - X;
+                else if (mem == 'N') diff = nm[k] - ext(toDouble(X));
+                else diff = mm[k] - X;
+            }
+            const uint8_t rel = at(p + 1);
+            if (rel != '=' && rel != '<' && rel != '>') break;
+            ++p;
+            bool orEqual = false;
+            if (rel != '=' && at(p + 1) == '=') {
+                orEqual = true;
+                ++p;
+            }
+            const double d = toDouble(diff);
+            bool holds;
+            if (rel == '=') holds = d == 0;
+            else if (rel == '<') holds = d < 0 || (orEqual && d == 0);
+            else holds = d > 0 || (orEqual && d == 0);
+            const int64_t skipAt = p + 1;
+            if (holds) {
+                pos = std::min<int64_t>(skipAt, last);
+                continue;
+            }
+            const int64_t to = skipTo(at(skipAt), skipAt);
+            if (to < 0) break;
+            pos = to;
+            continue;
+        }
         case ':': {
-            const uint8_t n = at(pos_ + 1);
+            const uint8_t n = at(pos + 1);
             if (n == 'L') {
-                ++pos_;
-                if (!isDigit(at(pos_ + 1))) {
-                    r = failChars(1, pos_ + 1, 0);
-                    break;
-                }
-                digits(pos_);
-            } else {
-                advance();
+                if (!isDigit(at(pos + 2))) break;
+                ++pos;
+                while (pos < last && isDigit(t[pos + 1])) ++pos;
+            } else if (pos < last) {
+                ++pos;
             }
-            break;
+            continue;
         }
-        case 'G': case 'C': r = jumpOrCall(c); break;
+        case 'G': case 'C': {
+            int64_t p = pos;
+            const int32_t n = shortNumber(p);
+            if (n < 0 || n > kMaxLabel) break;
+            const int32_t to = lbl[n];
+            if (to <= 0 || to > last) break;
+            if (c == 'C') {
+                const int32_t d = std::max(callStk[0] / 4, 0);
+                if (d >= kMaxCalls) break;
+                callStk[d + 1] = int32_t(p);
+                callStk[0] = (d + 1) * 4;
+            }
+            pos = to;
+            continue;
+        }
         case 'R': {
-            int32_t d = clampCell(a_.CallStk[0] / 4, 0, kMaxCalls);
-            if (d < 1) {
-                a_.EngErr[cell::Origin] = int32_t(pos_ + 1);
-                r = fail(8, pos_);
-                break;
-            }
-            const int32_t back = a_.CallStk[d];
-            a_.CallStk[0] = (d - 1) * 4;
-            if (back < 1 || back > last_) {
-                a_.EngErr[cell::Origin] = int32_t(pos_ + 1);
-                r = fail(8, pos_);
-                break;
-            }
-            pos_ = back;
-            break;
+            const int32_t d = clampCell(callStk[0] / 4, 0, kMaxCalls);
+            if (d < 1) break;
+            const int32_t back = callStk[d];
+            if (back < 1 || back > last) break;
+            callStk[0] = (d - 1) * 4;
+            pos = back;
+            continue;
         }
-        case 'L': r = loopTest(); break;
-        case 'Z': case 'z': r = condition(c); break;
-        case ';': comment(); break;
-        case '.': r = fraction(); break;
-        case 'E': r = exponent(); break;
-        case 'h': r = hex(); break;
-        case 'b': r = binary(); break;
-        case 'p': lift(); X_ = 3.14159265358979323846264338327950288L; break;
-        case 'e': lift(); X_ = loadExt(a_.ExtWk, cell::SlotE); break;
-        case '|': case '~': case 'D': case 'd': case 'r': case 'I': case 'F':
-        case 's': case 'c': case 't': case 'a': case 'l': case '!': case 'B':
-        case 'A': case '^': case 'Q': case 'q': case '>':
-            r = function(c);
-            break;
-        case 'g': r = graph(); break;
-        case 'V': {
-            const uint8_t s = at(pos_ + 1);
-            if (s == '+' || s == '-' || s == '*' || s == '/' || s == 'Z' || s == 'C' || s == 'z' || s == 'c') {
-                ++pos_;
-                r = vlong(s);
-            } else {
-                r = giveBack();
-            }
-            break;
-        }
-        case 'u': r = patch(); break;
-        case 'U': r = data(); break;
-        case '$':
-            a_.EngCtl[cell::Char] = '$';
-            a_.EngCtl[cell::NextChar] = at(pos_ + 1);
-            advance();
-            r = 70;
-            break;
-        case '@':
-            a_.EngCtl[cell::Char] = '@';
-            a_.EngCtl[cell::NextChar] = at(pos_ + 1);
-            if (at(pos_ + 1) == 'D') {
-                a_.EngCtl[cell::Version] = 14022;
-                a_.EngCtl[cell::Version2] = 4242;
-            }
-            advance();
-            r = 9;
-            break;
-        case 'P':
-            a_.EngCtl[cell::Char] = 'P';
-            a_.EngCtl[cell::NextChar] = at(pos_ + 1);
-            advance();
-            r = 9;
-            break;
-        case 'J': case 'j': case 'T': case '#': case '%': case '&': r = giveBack(); break;
-        case '`': r = 6; break;
-        case '\'': r = 7; break;
-        case '"': r = 8; break;
-        case ',': r = 501; break;
-        case '_': break;
+        case '_':
+            continue;
         default:
-            --steps_;
-            a_.EngErr[cell::CmdChar] = c;
-            r = fail(1000, pos_);
             break;
         }
+
+        sync();
+        cmdPos_ = pos;
+        const int r = slowStep(c);
         if (r != kGo) return leave(r);
+        pos = pos_;
+        steps = steps_;
+        X = X_;
+        Y = Y_;
+        S = S_;
+        mulOp = mulOp_;
+        addOp = addOp_;
+        sign = sign_;
     }
+}
+
+// Every command in its general form, on the member state; pos_ is on the
+// command character and the step is already counted.
+int Engine::slowStep(uint8_t c) {
+    int r = kGo;
+    switch (c) {
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+        --pos_;
+        literal(false);
+        break;
+    case '-':
+        if (pos_ < last_ && isDigit(t_[pos_ + 1])) {
+            literal(true);
+            break;
+        }
+        [[fallthrough]];
+    case '+':
+        if ((r = applyMul()) != kGo) break;
+        applyAdd();
+        addOp_ = c;
+        S_ = X_;
+        break;
+    case '*': case '/':
+        if ((r = applyMul()) != kGo) break;
+        mulOp_ = c;
+        break;
+    case '=':
+        if ((r = applyMul()) != kGo) break;
+        applyAdd();
+        setIntX();
+        break;
+    case '(': case '[': r = openBracket(); break;
+    case ')': case ']': r = closeBracket(); break;
+    case 'N': case 'n': case 'M': case 'm': case 'X': case 'x': r = memory(c); break;
+    case ':': {
+        const uint8_t n = at(pos_ + 1);
+        if (n == 'L') {
+            ++pos_;
+            if (!isDigit(at(pos_ + 1))) {
+                r = failChars(1, pos_ + 1, 0);
+                break;
+            }
+            digits(pos_);
+        } else {
+            advance();
+        }
+        break;
+    }
+    case 'G': case 'C': r = jumpOrCall(c); break;
+    case 'R': {
+        int32_t d = clampCell(a_.CallStk[0] / 4, 0, kMaxCalls);
+        if (d < 1) {
+            a_.EngErr[cell::Origin] = int32_t(pos_ + 1);
+            r = fail(8, pos_);
+            break;
+        }
+        const int32_t back = a_.CallStk[d];
+        a_.CallStk[0] = (d - 1) * 4;
+        if (back < 1 || back > last_) {
+            a_.EngErr[cell::Origin] = int32_t(pos_ + 1);
+            r = fail(8, pos_);
+            break;
+        }
+        pos_ = back;
+        break;
+    }
+    case 'L': r = loopTest(); break;
+    case 'Z': case 'z': r = condition(c); break;
+    case ';': comment(); break;
+    case '.': r = fraction(); break;
+    case 'E': r = exponent(); break;
+    case 'h': r = hex(); break;
+    case 'b': r = binary(); break;
+    case 'p': lift(); X_ = 3.14159265358979323846264338327950288L; break;
+    case 'e': lift(); X_ = loadExt(a_.ExtWk, cell::SlotE); break;
+    case '|': case '~': case 'D': case 'd': case 'r': case 'I': case 'F':
+    case 's': case 'c': case 't': case 'a': case 'l': case '!': case 'B':
+    case 'A': case '^': case 'Q': case 'q': case '>':
+        r = function(c);
+        break;
+    case 'g': r = graph(); break;
+    case 'V': {
+        const uint8_t s = at(pos_ + 1);
+        if (s == '+' || s == '-' || s == '*' || s == '/' || s == 'Z' || s == 'C' || s == 'z' || s == 'c') {
+            ++pos_;
+            r = vlong(s);
+        } else {
+            r = giveBack();
+        }
+        break;
+    }
+    case 'u': r = patch(); break;
+    case 'U': r = data(); break;
+    case '$':
+        a_.EngCtl[cell::Char] = '$';
+        a_.EngCtl[cell::NextChar] = at(pos_ + 1);
+        advance();
+        r = 70;
+        break;
+    case '@':
+        a_.EngCtl[cell::Char] = '@';
+        a_.EngCtl[cell::NextChar] = at(pos_ + 1);
+        if (at(pos_ + 1) == 'D') {
+            a_.EngCtl[cell::Version] = 14022;
+            a_.EngCtl[cell::Version2] = 4242;
+        }
+        advance();
+        r = 9;
+        break;
+    case 'P':
+        a_.EngCtl[cell::Char] = 'P';
+        a_.EngCtl[cell::NextChar] = at(pos_ + 1);
+        advance();
+        r = 9;
+        break;
+    case 'J': case 'j': case 'T': case '#': case '%': case '&': r = giveBack(); break;
+    case '`': r = 6; break;
+    case '\'': r = 7; break;
+    case '"': r = 8; break;
+    case ',': r = 501; break;
+    case '_': break;
+    default:
+        --steps_;
+        a_.EngErr[cell::CmdChar] = c;
+        r = fail(1000, pos_);
+        break;
+    }
+    return r;
 }
 
 int Engine::giveBack() {

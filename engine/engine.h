@@ -100,6 +100,7 @@ private:
     void fullInit();
     int32_t enterMode(int32_t mode);
     int32_t loop();
+    int slowStep(uint8_t c);
     int32_t leave(int32_t code);
     int32_t buildLabels();
 
