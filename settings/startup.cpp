@@ -95,9 +95,8 @@ void loadPhase2(Interp& in, TextOps& text) {
         w.KEPFLoadSt = 0;
         tx.dbFromCmdLine = true;
     }
-    else if (isPictureKind(k)) {
-        picture::loadAdd(in, tx.LdCmmndStrng);
-    }
+    // A picture loads once the picture box is first painted (the window
+    // watches addPicturePending), so it is centred in the final layout.
 }
 
 } // namespace
