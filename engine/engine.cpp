@@ -21,6 +21,37 @@ int32_t clampCell(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v >
 int32_t validMul(int32_t c) { return (c == '*' || c == '/') ? c : 0; }
 int32_t validAdd(int32_t c) { return (c == '+' || c == '-') ? c : 0; }
 
+// The 10-byte slots straight to and from the x87 stack, with no copy
+// through a temporary (the same bits as loadExt and storeExt).
+struct Slot10 {
+    unsigned char b[10];
+};
+inline ext slotLoad(const int32_t* base, int64_t slot) {
+    ext v;
+    asm("fldt %1" : "=t"(v) : "m"(*reinterpret_cast<const Slot10*>(reinterpret_cast<const unsigned char*>(base) + 10 * slot)));
+    return v;
+}
+inline void slotStore(int32_t* base, int64_t slot, ext v) {
+    asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
+}
+
+// The leading decimal digits of the 8 bytes at p (p[0] a digit): their
+// count and value, without a loop over the characters.
+inline int digitRun8(const uint8_t* p, uint64_t& value) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t lo = w & 0x0F0F0F0F0F0F0F0FULL;
+    const uint64_t bad = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
+                         ((lo + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL);
+    const int count = bad ? __builtin_ctzll(bad) >> 3 : 8;
+    uint64_t d = lo << (8 * (8 - count));   // leading zero digits in front
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFULL;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFULL;
+    d = (d * 10000 + (d >> 32)) & 0xFFFFFFFFULL;
+    value = d;
+    return count;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- state
@@ -257,6 +288,8 @@ void Engine::applyAdd() {
 // everything else goes through slowStep on the members, so both routes give
 // the same results and the same errors.
 int32_t Engine::loop() {
+    // Commands that leave X finite and normalised go on at `checked`, past
+    // the test of X at the start of the step; it would change nothing.
     const uint8_t* const t = t_;
     const int64_t last = last_;
     const int32_t quota = quota_;
@@ -324,6 +357,7 @@ int32_t Engine::loop() {
                 return leave(failX());
             }
         }
+    checked:
         if (steps >= quota) {
             a_.TmpReg[cell::TSteps] += steps;
             steps = 0;
@@ -353,14 +387,19 @@ int32_t Engine::loop() {
         case '5': case '6': case '7': case '8': case '9': {
             uint64_t n = c - '0';
             int64_t q = pos;
-            for (int i = 1; i < 19 && q < last && isDigit(t[q + 1]); ++i) n = n * 10 + (t[++q] - '0');
+            int count = 1;
+            if (pos + 7 <= last) {
+                count = digitRun8(t + pos, n);
+                q = pos + count - 1;
+            }
+            for (; count < 19 && q < last && isDigit(t[q + 1]); ++count) n = n * 10 + (t[++q] - '0');
             if (q < last && isDigit(t[q + 1])) break;
             pos = q;
             Y = X;
             sign = 0;
             X = ext(n);
             if (n <= 2147483647u) intReg[cell::IntX] = int32_t(n);
-            continue;
+            goto checked;
         }
         case '-':
             if (pos < last && isDigit(t[pos + 1])) {
@@ -371,9 +410,10 @@ int32_t Engine::loop() {
                 pos = q;
                 Y = X;
                 sign = 1;
-                X = -ext(n);
+                // -0 would become 0 at the next step's test.
+                X = n ? -ext(n) : ext(0);
                 if (n <= 2147483648u) intReg[cell::IntX] = int32_t(0 - n);
-                continue;
+                goto checked;
             }
             [[fallthrough]];
         case '+':
@@ -409,11 +449,11 @@ int32_t Engine::loop() {
             pos = q;
             if (c == 'X') {
                 Y = X;
-                X = loadExt(xm, k);
-            } else {
-                storeExt(xm, k, X);
+                X = slotLoad(xm, k);
+                continue;
             }
-            continue;
+            slotStore(xm, k, X);
+            goto checked;
         }
         case 'N': case 'n': {
             int64_t q = pos;
@@ -423,10 +463,10 @@ int32_t Engine::loop() {
             if (c == 'N') {
                 Y = X;
                 X = nm[k];
-            } else {
-                nm[k] = toDouble(X);
+                continue;
             }
-            continue;
+            nm[k] = toDouble(X);
+            goto checked;
         }
         case 'M': case 'm': {
             int64_t q = pos;
@@ -439,7 +479,7 @@ int32_t Engine::loop() {
             } else {
                 mm[k] = intReg[cell::IntX];
             }
-            continue;
+            goto checked;
         }
         case 'L': {
             const uint8_t mem = at(pos + 1);
@@ -448,7 +488,7 @@ int32_t Engine::loop() {
             const int32_t k = shortNumber(p);
             if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
             ext diff;
-            if (mem == 'X') diff = X - loadExt(xm, k);
+            if (mem == 'X') diff = X - slotLoad(xm, k);
             else if (mem == 'N') diff = ext(toDouble(X)) - nm[k];
             else diff = X - mm[k];
             const int64_t stepAt = p + 1, exitAt = p + 2;
@@ -456,7 +496,7 @@ int32_t Engine::loop() {
                 const int64_t to = skipTo(at(exitAt), exitAt);
                 if (to < 0) break;
                 pos = to;
-                continue;
+                goto checked;
             }
             const uint8_t s = at(stepAt);
             if (s != 'I' && s != 'D' && s != '*') break;
@@ -464,14 +504,14 @@ int32_t Engine::loop() {
                 const int32_t step = s == 'I' ? 1 : (s == 'D' ? -1 : mm[0]);
                 mm[k] = int32_t(uint32_t(mm[k]) + uint32_t(step));
             } else if (mem == 'X') {
-                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : loadExt(xm, 0));
-                storeExt(xm, k, loadExt(xm, k) + step);
+                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : slotLoad(xm, 0));
+                slotStore(xm, k, slotLoad(xm, k) + step);
             } else {
                 const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(nm[0]));
                 nm[k] = toDouble(nm[k] + step);
             }
             pos = std::min<int64_t>(exitAt, last);
-            continue;
+            goto checked;
         }
         case 'Z': case 'z': {
             int64_t p = pos;
@@ -484,7 +524,7 @@ int32_t Engine::loop() {
                 ++p;
                 const int32_t k = shortNumber(p);
                 if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
-                if (mem == 'X') diff = loadExt(xm, k) - X;
+                if (mem == 'X') diff = slotLoad(xm, k) - X;
                 else if (mem == 'N') diff = nm[k] - ext(toDouble(X));
                 else diff = mm[k] - X;
             }
@@ -504,12 +544,12 @@ int32_t Engine::loop() {
             const int64_t skipAt = p + 1;
             if (holds) {
                 pos = std::min<int64_t>(skipAt, last);
-                continue;
+                goto checked;
             }
             const int64_t to = skipTo(at(skipAt), skipAt);
             if (to < 0) break;
             pos = to;
-            continue;
+            goto checked;
         }
         case ':': {
             const uint8_t n = at(pos + 1);
@@ -520,7 +560,7 @@ int32_t Engine::loop() {
             } else if (pos < last) {
                 ++pos;
             }
-            continue;
+            goto checked;
         }
         case 'G': case 'C': {
             int64_t p = pos;
@@ -535,7 +575,7 @@ int32_t Engine::loop() {
                 callStk[0] = (d + 1) * 4;
             }
             pos = to;
-            continue;
+            goto checked;
         }
         case 'R': {
             const int32_t d = clampCell(callStk[0] / 4, 0, kMaxCalls);
@@ -544,10 +584,10 @@ int32_t Engine::loop() {
             if (back < 1 || back > last) break;
             callStk[0] = (d - 1) * 4;
             pos = back;
-            continue;
+            goto checked;
         }
         case '_':
-            continue;
+            goto checked;
         default:
             break;
         }
@@ -569,7 +609,7 @@ int32_t Engine::loop() {
 
 // Every command in its general form, on the member state; pos_ is on the
 // command character and the step is already counted.
-int Engine::slowStep(uint8_t c) {
+[[gnu::noinline]] int Engine::slowStep(uint8_t c) {
     int r = kGo;
     switch (c) {
     case '0': case '1': case '2': case '3': case '4':
