@@ -175,16 +175,16 @@ bool Interp::flowCell(char16_t mem, int32_t& k, FlowState::SoFar& soFar, const Q
     return true;
 }
 
-// PgPt on the last character before the skip specification.
+// PgPt on the last character before the skip form.
 void Interp::flowSkip(const FlowState::SoFar& soFar, const QString& proc) {
-    const int32_t spec = ++w.PgPt;
-    const char16_t c = at(spec);
+    const int32_t form = ++w.PgPt;
+    const char16_t c = at(form);
     if (c >= u'1' && c <= u'9') {
-        w.PgPt = spec + 10 * (c - u'0');
+        w.PgPt = form + 10 * (c - u'0');
         return;
     }
     if (c == u'_') {
-        for (int32_t p = spec + 1; p <= w.PgLen; ++p) {
+        for (int32_t p = form + 1; p <= w.PgLen; ++p) {
             if (at(p) == u'_') {
                 w.PgPt = p;
                 return;
@@ -250,7 +250,7 @@ void Interp::LoopTr() {
         }
         cell = r;
     }
-    ++w.PgPt;   // the body runs after the skip specification
+    ++w.PgPt;   // the body runs after the skip form
 }
 
 void Interp::SkipTr() {
@@ -287,7 +287,7 @@ void Interp::SkipTr() {
                     : op == u'<' ? (v < x || (orEqual && v == x))
                                  : (v > x || (orEqual && v == x));
     if (cond) {
-        ++w.PgPt;   // on into the text after the skip specification
+        ++w.PgPt;   // on into the text after the skip form
         return;
     }
     flowSkip(soFar, kCntZ);
