@@ -232,6 +232,7 @@ private:
     void cutProgram();
     QString countsText() const;
     const char16_t* pg_ = nullptr;
+    bool inRunEnd_ = false;
 };
 
 } // namespace morva

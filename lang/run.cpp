@@ -554,6 +554,11 @@ QString Interp::countsText() const {
 }
 
 void Interp::RunEnd() {
+    // Its yields may deliver another Program Off (a held key repeats); the
+    // run ends once.
+    if (inRunEnd_) return;
+    inRunEnd_ = true;
+    struct Leave { bool& f; ~Leave() { f = false; } } leave{inRunEnd_};
     if (w.ErrStop == 0) {
         h.yield();
         w.TKep_PgEnd = nowMs();

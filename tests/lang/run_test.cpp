@@ -485,3 +485,17 @@ TEST(Engine, MissingLibraryIsReportedNotReplacedByTheInterpreter) {
     EXPECT_EQ(r.out(), " libkep.so がない  /nonexistent/libkep.so");
     EXPECT_EQ(r.wb->PgON, 0);
 }
+
+TEST(Halt, ProgramOffRepeatedDuringTheRunEndEndsTheRunOnce) {
+    // A held Shift+Ctrl+Alt repeats: every yield of the run end delivers
+    // another Program Off.
+    Runner r;
+    int offs = 0;
+    r.host.onYield = [&] { ++offs; r.in.ProgramOff(); };
+    QString p;
+    for (int i = 0; i < 20005; ++i) p += QStringLiteral("4 ");
+    r.run(p);
+    EXPECT_EQ(r.wb->PgON, 0);
+    EXPECT_TRUE(r.lbl(Lbl3).rfind("PgOFF (VB)  ", 0) == 0) << r.lbl(Lbl3);
+    EXPECT_EQ(r.lbl(Lbl2), "Program Off");
+}
