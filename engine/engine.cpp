@@ -35,6 +35,14 @@ inline void slotStore(int32_t* base, int64_t slot, ext v) {
     asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
 }
 
+// True when v is a normal finite number (then LDBL_MIN <= |v| <= LDBL_MAX):
+// one classification instead of two comparisons with loaded constants.
+inline bool normalFinite(ext v) {
+    uint16_t sw;
+    asm("fxam\n\tfnstsw %0" : "=a"(sw) : "t"(v));
+    return (sw & 0x4500) == 0x0400;
+}
+
 // The leading decimal digits of the 8 bytes at p (p[0] a digit): their
 // count and value, without a loop over the characters.
 inline int digitRun8(const uint8_t* p, uint64_t& value) {
@@ -293,29 +301,20 @@ int32_t Engine::loop() {
     const uint8_t* const t = t_;
     const int64_t last = last_;
     const int32_t quota = quota_;
-    int32_t* const intReg = a_.IntReg;
-    int32_t* const mm = a_.MMmry;
-    double* const nm = a_.NMmry;
-    int32_t* const xm = a_.XMmryExt;
-    const int32_t* const lbl = a_.LblPos;
-    int32_t* const callStk = a_.CallStk;
     const int32_t* const halt = &a_.EngCtl[cell::Halt];
 
     int64_t pos = pos_;
-    int32_t steps = steps_;
+    // Steps left before the quota return: one register, one test per step.
+    int64_t budget = int64_t(quota) - steps_;
     ext X = X_, Y = Y_, S = S_;
-    int32_t mulOp = mulOp_, addOp = addOp_, sign = sign_;
     uint8_t cmd = cmd_;
 
     auto sync = [&] {
         pos_ = pos;
-        steps_ = steps;
+        steps_ = int32_t(quota - budget);
         X_ = X;
         Y_ = Y;
         S_ = S;
-        mulOp_ = mulOp;
-        addOp_ = addOp;
-        sign_ = sign;
         cmd_ = cmd;
     };
     // The character at p, 0 beyond the last one (p is never negative here).
@@ -327,10 +326,14 @@ int32_t Engine::loop() {
         if (p >= last || !isDigit(t[p + 1])) return -1;
         int64_t q = p + 1;
         int32_t v = t[q] - '0';
-        for (int i = 0; i < 3 && q < last && isDigit(t[q + 1]); ++i) v = v * 10 + (t[++q] - '0');
-        if (q < last && isDigit(t[q + 1])) return -1;
-        p = q;
-        return v;
+        for (int i = 0;; ++i) {
+            if (q >= last || !isDigit(t[q + 1])) {
+                p = q;
+                return v;
+            }
+            if (i == 3) return -1;
+            v = v * 10 + (t[++q] - '0');
+        }
     };
     // Where a skip after a false test lands; -1 for the error cases.
     auto skipTo = [&](uint8_t how, int64_t off) -> int64_t {
@@ -344,7 +347,7 @@ int32_t Engine::loop() {
     };
 
     for (;;) {
-        {
+        if (!normalFinite(X)) {
             const ext ax = std::fabs(X);
             if (!(ax >= LDBL_MIN)) {
                 if (ax != ax) {
@@ -358,13 +361,13 @@ int32_t Engine::loop() {
             }
         }
     checked:
-        if (steps >= quota) {
-            a_.TmpReg[cell::TSteps] += steps;
-            steps = 0;
+        if (budget <= 0) {
+            a_.TmpReg[cell::TSteps] += quota - budget;
+            budget = quota;
             sync();
             return leave(10);
         }
-        ++steps;
+        --budget;
         // Read on every step: the main program may raise it while we run.
         if (__atomic_load_n(halt, __ATOMIC_RELAXED) != 0) {
             sync();
@@ -373,7 +376,7 @@ int32_t Engine::loop() {
         uint8_t c;
         for (;;) {
             if (pos >= last) {
-                --steps;
+                ++budget;
                 sync();
                 return leave(99);
             }
@@ -392,13 +395,16 @@ int32_t Engine::loop() {
                 count = digitRun8(t + pos, n);
                 q = pos + count - 1;
             }
-            for (; count < 19 && q < last && isDigit(t[q + 1]); ++count) n = n * 10 + (t[++q] - '0');
-            if (q < last && isDigit(t[q + 1])) break;
+            // Fewer than eight digits in the eight bytes: the run has ended.
+            if (count == 8 || pos + 7 > last) {
+                for (; count < 19 && q < last && isDigit(t[q + 1]); ++count) n = n * 10 + (t[++q] - '0');
+                if (q < last && isDigit(t[q + 1])) break;
+            }
             pos = q;
             Y = X;
-            sign = 0;
+            sign_ = 0;
             X = ext(n);
-            if (n <= 2147483647u) intReg[cell::IntX] = int32_t(n);
+            if (n <= 2147483647u) a_.IntReg[cell::IntX] = int32_t(n);
             goto checked;
         }
         case '-':
@@ -409,38 +415,38 @@ int32_t Engine::loop() {
                 if (q < last && isDigit(t[q + 1])) break;
                 pos = q;
                 Y = X;
-                sign = 1;
+                sign_ = 1;
                 // -0 would become 0 at the next step's test.
                 X = n ? -ext(n) : ext(0);
-                if (n <= 2147483648u) intReg[cell::IntX] = int32_t(0 - n);
+                if (n <= 2147483648u) a_.IntReg[cell::IntX] = int32_t(0 - n);
                 goto checked;
             }
             [[fallthrough]];
         case '+':
-            if (mulOp == '/' && tiny(X)) break;
-            if (mulOp == '*') X = Y * X;
-            else if (mulOp == '/') X = Y / X;
-            mulOp = 0;
-            if (addOp == '+') X = S + X;
-            else if (addOp == '-') X = S - X;
-            addOp = c;
+            if (mulOp_ == '/' && tiny(X)) break;
+            if (mulOp_ == '*') X = Y * X;
+            else if (mulOp_ == '/') X = Y / X;
+            mulOp_ = 0;
+            if (addOp_ == '+') X = S + X;
+            else if (addOp_ == '-') X = S - X;
+            addOp_ = c;
             S = X;
             continue;
         case '*': case '/':
-            if (mulOp == '/' && tiny(X)) break;
-            if (mulOp == '*') X = Y * X;
-            else if (mulOp == '/') X = Y / X;
-            mulOp = c;
+            if (mulOp_ == '/' && tiny(X)) break;
+            if (mulOp_ == '*') X = Y * X;
+            else if (mulOp_ == '/') X = Y / X;
+            mulOp_ = c;
             continue;
         case '=':
-            if (mulOp == '/' && tiny(X)) break;
-            if (mulOp == '*') X = Y * X;
-            else if (mulOp == '/') X = Y / X;
-            mulOp = 0;
-            if (addOp == '+') X = S + X;
-            else if (addOp == '-') X = S - X;
-            addOp = 0;
-            if (X >= -2147483648.0L && X <= 2147483647.0L) intReg[cell::IntX] = int32_t(toInt64(X));
+            if (mulOp_ == '/' && tiny(X)) break;
+            if (mulOp_ == '*') X = Y * X;
+            else if (mulOp_ == '/') X = Y / X;
+            mulOp_ = 0;
+            if (addOp_ == '+') X = S + X;
+            else if (addOp_ == '-') X = S - X;
+            addOp_ = 0;
+            if (X >= -2147483648.0L && X <= 2147483647.0L) a_.IntReg[cell::IntX] = int32_t(toInt64(X));
             continue;
         case 'X': case 'x': {
             int64_t q = pos;
@@ -449,10 +455,10 @@ int32_t Engine::loop() {
             pos = q;
             if (c == 'X') {
                 Y = X;
-                X = slotLoad(xm, k);
+                X = slotLoad(a_.XMmryExt, k);
                 continue;
             }
-            slotStore(xm, k, X);
+            slotStore(a_.XMmryExt, k, X);
             goto checked;
         }
         case 'N': case 'n': {
@@ -462,10 +468,10 @@ int32_t Engine::loop() {
             pos = q;
             if (c == 'N') {
                 Y = X;
-                X = nm[k];
+                X = a_.NMmry[k];
                 continue;
             }
-            nm[k] = toDouble(X);
+            a_.NMmry[k] = toDouble(X);
             goto checked;
         }
         case 'M': case 'm': {
@@ -475,9 +481,9 @@ int32_t Engine::loop() {
             pos = q;
             if (c == 'M') {
                 Y = X;
-                X = intReg[cell::IntX] = mm[k];
+                X = a_.IntReg[cell::IntX] = a_.MMmry[k];
             } else {
-                mm[k] = intReg[cell::IntX];
+                a_.MMmry[k] = a_.IntReg[cell::IntX];
             }
             goto checked;
         }
@@ -488,9 +494,9 @@ int32_t Engine::loop() {
             const int32_t k = shortNumber(p);
             if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
             ext diff;
-            if (mem == 'X') diff = X - slotLoad(xm, k);
-            else if (mem == 'N') diff = ext(toDouble(X)) - nm[k];
-            else diff = X - mm[k];
+            if (mem == 'X') diff = X - slotLoad(a_.XMmryExt, k);
+            else if (mem == 'N') diff = ext(toDouble(X)) - a_.NMmry[k];
+            else diff = X - a_.MMmry[k];
             const int64_t stepAt = p + 1, exitAt = p + 2;
             if (toDouble(diff) == 0) {
                 const int64_t to = skipTo(at(exitAt), exitAt);
@@ -501,14 +507,14 @@ int32_t Engine::loop() {
             const uint8_t s = at(stepAt);
             if (s != 'I' && s != 'D' && s != '*') break;
             if (mem == 'M') {
-                const int32_t step = s == 'I' ? 1 : (s == 'D' ? -1 : mm[0]);
-                mm[k] = int32_t(uint32_t(mm[k]) + uint32_t(step));
+                const int32_t step = s == 'I' ? 1 : (s == 'D' ? -1 : a_.MMmry[0]);
+                a_.MMmry[k] = int32_t(uint32_t(a_.MMmry[k]) + uint32_t(step));
             } else if (mem == 'X') {
-                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : slotLoad(xm, 0));
-                slotStore(xm, k, slotLoad(xm, k) + step);
+                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : slotLoad(a_.XMmryExt, 0));
+                slotStore(a_.XMmryExt, k, slotLoad(a_.XMmryExt, k) + step);
             } else {
-                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(nm[0]));
-                nm[k] = toDouble(nm[k] + step);
+                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(a_.NMmry[0]));
+                a_.NMmry[k] = toDouble(a_.NMmry[k] + step);
             }
             pos = std::min<int64_t>(exitAt, last);
             goto checked;
@@ -524,9 +530,9 @@ int32_t Engine::loop() {
                 ++p;
                 const int32_t k = shortNumber(p);
                 if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
-                if (mem == 'X') diff = slotLoad(xm, k) - X;
-                else if (mem == 'N') diff = nm[k] - ext(toDouble(X));
-                else diff = mm[k] - X;
+                if (mem == 'X') diff = slotLoad(a_.XMmryExt, k) - X;
+                else if (mem == 'N') diff = a_.NMmry[k] - ext(toDouble(X));
+                else diff = a_.MMmry[k] - X;
             }
             const uint8_t rel = at(p + 1);
             if (rel != '=' && rel != '<' && rel != '>') break;
@@ -566,23 +572,23 @@ int32_t Engine::loop() {
             int64_t p = pos;
             const int32_t n = shortNumber(p);
             if (n < 0 || n > kMaxLabel) break;
-            const int32_t to = lbl[n];
+            const int32_t to = a_.LblPos[n];
             if (to <= 0 || to > last) break;
             if (c == 'C') {
-                const int32_t d = std::max(callStk[0] / 4, 0);
+                const int32_t d = std::max(a_.CallStk[0] / 4, 0);
                 if (d >= kMaxCalls) break;
-                callStk[d + 1] = int32_t(p);
-                callStk[0] = (d + 1) * 4;
+                a_.CallStk[d + 1] = int32_t(p);
+                a_.CallStk[0] = (d + 1) * 4;
             }
             pos = to;
             goto checked;
         }
         case 'R': {
-            const int32_t d = clampCell(callStk[0] / 4, 0, kMaxCalls);
+            const int32_t d = clampCell(a_.CallStk[0] / 4, 0, kMaxCalls);
             if (d < 1) break;
-            const int32_t back = callStk[d];
+            const int32_t back = a_.CallStk[d];
             if (back < 1 || back > last) break;
-            callStk[0] = (d - 1) * 4;
+            a_.CallStk[0] = (d - 1) * 4;
             pos = back;
             goto checked;
         }
@@ -597,13 +603,10 @@ int32_t Engine::loop() {
         const int r = slowStep(c);
         if (r != kGo) return leave(r);
         pos = pos_;
-        steps = steps_;
+        budget = int64_t(quota) - steps_;
         X = X_;
         Y = Y_;
         S = S_;
-        mulOp = mulOp_;
-        addOp = addOp_;
-        sign = sign_;
     }
 }
 
