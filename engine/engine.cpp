@@ -43,6 +43,15 @@ inline bool normalFinite(ext v) {
     return (sw & 0x4500) == 0x0400;
 }
 
+// The x87 store to a 64-bit float rounds to nearest and gives the infinity
+// of the sign exactly where toDouble does, NaN included; without its two
+// comparisons.
+inline double nearDouble(ext v) { return double(v); }
+
+// toDouble(v) == 0: |v| at most half the smallest 64-bit denormal (the tie
+// rounds to the even 0).
+inline bool roundsToZero(ext v) { return std::fabs(v) <= 0x1p-1075L; }
+
 // The leading decimal digits of the 8 bytes at p (p[0] a digit): their
 // count and value, without a loop over the characters.
 inline int digitRun8(const uint8_t* p, uint64_t& value) {
@@ -471,7 +480,7 @@ int32_t Engine::loop() {
                 X = a_.NMmry[k];
                 continue;
             }
-            a_.NMmry[k] = toDouble(X);
+            a_.NMmry[k] = nearDouble(X);
             goto checked;
         }
         case 'M': case 'm': {
@@ -495,10 +504,10 @@ int32_t Engine::loop() {
             if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
             ext diff;
             if (mem == 'X') diff = X - slotLoad(a_.XMmryExt, k);
-            else if (mem == 'N') diff = ext(toDouble(X)) - a_.NMmry[k];
+            else if (mem == 'N') diff = ext(nearDouble(X)) - a_.NMmry[k];
             else diff = X - a_.MMmry[k];
             const int64_t stepAt = p + 1, exitAt = p + 2;
-            if (toDouble(diff) == 0) {
+            if (roundsToZero(diff)) {
                 const int64_t to = skipTo(at(exitAt), exitAt);
                 if (to < 0) break;
                 pos = to;
@@ -514,7 +523,7 @@ int32_t Engine::loop() {
                 slotStore(a_.XMmryExt, k, slotLoad(a_.XMmryExt, k) + step);
             } else {
                 const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(a_.NMmry[0]));
-                a_.NMmry[k] = toDouble(a_.NMmry[k] + step);
+                a_.NMmry[k] = nearDouble(a_.NMmry[k] + step);
             }
             pos = std::min<int64_t>(exitAt, last);
             goto checked;
@@ -531,7 +540,7 @@ int32_t Engine::loop() {
                 const int32_t k = shortNumber(p);
                 if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
                 if (mem == 'X') diff = slotLoad(a_.XMmryExt, k) - X;
-                else if (mem == 'N') diff = a_.NMmry[k] - ext(toDouble(X));
+                else if (mem == 'N') diff = a_.NMmry[k] - ext(nearDouble(X));
                 else diff = a_.MMmry[k] - X;
             }
             const uint8_t rel = at(p + 1);
