@@ -332,6 +332,16 @@ int32_t Engine::loop() {
     // p left on its last digit; -1 when there is no digit or a fifth one
     // follows (those go the general way).
     auto shortNumber = [&](int64_t& p) -> int32_t {
+        // One digit and the character after it, both inside the text: the
+        // usual form, with no bounds test per character.
+        if (p + 2 <= last) {
+            const uint32_t d1 = uint32_t(t[p + 1]) - '0';
+            if (d1 > 9) return -1;
+            if (uint32_t(t[p + 2]) - '0' > 9) {
+                ++p;
+                return int32_t(d1);
+            }
+        }
         if (p >= last || !isDigit(t[p + 1])) return -1;
         int64_t q = p + 1;
         int32_t v = t[q] - '0';
@@ -356,7 +366,7 @@ int32_t Engine::loop() {
     };
 
     for (;;) {
-        if (!normalFinite(X)) {
+        if (!normalFinite(X)) [[unlikely]] {
             const ext ax = std::fabs(X);
             if (!(ax >= LDBL_MIN)) {
                 if (ax != ax) {
@@ -370,7 +380,7 @@ int32_t Engine::loop() {
             }
         }
     checked:
-        if (budget <= 0) {
+        if (budget <= 0) [[unlikely]] {
             a_.TmpReg[cell::TSteps] += quota - budget;
             budget = quota;
             sync();
@@ -378,7 +388,7 @@ int32_t Engine::loop() {
         }
         --budget;
         // Read on every step: the main program may raise it while we run.
-        if (__atomic_load_n(halt, __ATOMIC_RELAXED) != 0) {
+        if (__atomic_load_n(halt, __ATOMIC_RELAXED) != 0) [[unlikely]] {
             sync();
             return leave(90);
         }
