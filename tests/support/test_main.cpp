@@ -1,10 +1,20 @@
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    // Before any Qt object: widgets and fonts without a display.
+    // Before any Qt object: widgets and fonts without a display, and the
+    // user's settings, data and cache folders somewhere of the tests' own.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QTemporaryDir home;
+    if (!home.isValid()) return 2;
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.filePath(QString::fromLatin1(var));
+        QDir().mkpath(dir);
+        setenv(var, QFile::encodeName(dir).constData(), 1);
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
