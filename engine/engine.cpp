@@ -310,7 +310,9 @@ int32_t Engine::loop() {
     const uint8_t* const t = t_;
     const int64_t last = last_;
     const int32_t quota = quota_;
-    const int32_t* const halt = &a_.EngCtl[cell::Halt];
+    // The main program raises the halt cell between calls and the engine
+    // never writes it, so one read per call sees what a read per step would.
+    const bool halted = a_.EngCtl[cell::Halt] != 0;
 
     int64_t pos = pos_;
     // Steps left before the quota return: one register, one test per step.
@@ -387,8 +389,7 @@ int32_t Engine::loop() {
             return leave(10);
         }
         --budget;
-        // Read on every step: the main program may raise it while we run.
-        if (__atomic_load_n(halt, __ATOMIC_RELAXED) != 0) [[unlikely]] {
+        if (halted) [[unlikely]] {
             sync();
             return leave(90);
         }
