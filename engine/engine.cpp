@@ -612,6 +612,29 @@ int32_t Engine::loop() {
             pos = back;
             goto checked;
         }
+        case '(': case '[':
+            if (depth_ >= kMaxBrackets) break;
+            ++depth_;
+            a_.IntReg[cell::BracketOps + depth_] = mulOp_ | (addOp_ << 8);
+            slotStore(a_.ExtWk, cell::SlotBracketX + depth_, X);
+            slotStore(a_.ExtWk, cell::SlotBracketS + depth_, S);
+            mulOp_ = addOp_ = 0;
+            goto checked;
+        case ')': case ']': {
+            if (depth_ <= 0) break;
+            if (mulOp_ == '/' && tiny(X)) break;
+            if (mulOp_ == '*') X = Y * X;
+            else if (mulOp_ == '/') X = Y / X;
+            if (addOp_ == '+') X = S + X;
+            else if (addOp_ == '-') X = S - X;
+            const int32_t ops = a_.IntReg[cell::BracketOps + depth_];
+            mulOp_ = validMul(ops & 0xFF);
+            addOp_ = validAdd((ops >> 8) & 0xFF);
+            Y = slotLoad(a_.ExtWk, cell::SlotBracketX + depth_);
+            S = slotLoad(a_.ExtWk, cell::SlotBracketS + depth_);
+            --depth_;
+            continue;
+        }
         case '_':
             goto checked;
         default:
