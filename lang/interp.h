@@ -226,7 +226,7 @@ public:
     int64_t yields = 0;
 
 private:
-    [[gnu::always_inline]] inline void dispatch(char16_t c);
+    template <int Op> [[gnu::always_inline]] inline void dispatchOp(char16_t c);
     void unknownChar(char16_t c);
     void setPgText(const QString& t);
     void cutProgram();

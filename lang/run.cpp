@@ -6,6 +6,7 @@
 #include "text/cp932.h"
 #include "text/pages.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -322,10 +323,16 @@ constexpr std::array<uint8_t, 128> makeOps() {
     return t;
 }
 constexpr std::array<uint8_t, 128> kOp = makeOps();
+constexpr size_t kOpCount = [] {
+    size_t n = 0;
+    for (uint8_t v : kOp) n = std::max<size_t>(n, v);
+    return n + 1;
+}();
 } // namespace
 
-inline void Interp::dispatch(char16_t c) {
-    switch (c < 128 ? kOp[c] : 0) {
+template <int Op>
+inline void Interp::dispatchOp(char16_t c) {
+    switch (Op) {
     case 1:  /* . */ {
         lift();
         if (isDigit(at(w.PgPt + 1))) {
@@ -467,38 +474,83 @@ void Interp::FXPG() {
     // A local reference lets the compiler keep the state's address in a
     // register across the handlers.
     Workbench& W = w;
+    // Each command's handler ends with its own copy of the bookkeeping and of
+    // the jump to the next handler: the processor then predicts the next
+    // command from the one just run, which one shared jump cannot give it.
+    static const void* const ops[] = {
+        &&op0, &&op1, &&op2, &&op3, &&op4, &&op5, &&op6, &&op7, &&op8, &&op9, &&op10, &&op11,
+        &&op12, &&op13, &&op14, &&op15, &&op16, &&op17, &&op18, &&op19, &&op20, &&op21, &&op22,
+        &&op23, &&op24, &&op25, &&op26, &&op27, &&op28, &&op29, &&op30, &&op31, &&op32};
+    static_assert(std::size(ops) == kOpCount, "one handler label per command group");
     try {
-        for (;;) {
-            ++W.FXPGC1;
-            char16_t c;
-            do c = at(++W.PgPt);   // 0 past the end stops the skip
-            while (c == u' ' || c == u'\r' || c == u'\n');
-            if (W.PgPt > W.PgLen) {
-                --W.PgPt;
-                --W.FXPGC1;
-                PrintX(4);
-                W.EndPt = W.PgPt;
-                RunEnd();
-                return;
-            }
-            W.PgCh = c;
-            dispatch(c);
-            if (W.FXPGC1 == W.set.OtCnt) {
-                W.FXPGC1 = 0;
-                W.FXPGC2 += W.set.OtCnt;
-                if (W.CallName == Caller::DLL) engineYield();
-            }
-            if (W.CallName == Caller::VB) {
-                if (W.FXPGC0 == 10000) {
-                    W.FXPGC0 = 0;
-                    ++yields;
-                    h.yield();
-                } else {
-                    ++W.FXPGC0;
-                }
-            }
-            if (W.ErrStop || W.DLLTr == 1 || W.PgON == 0 || W.HLTON != Halt::None) return;
-        }
+        char16_t c;
+#define MORVA_FETCH()                                                         \
+        ++W.FXPGC1;                                                           \
+        do c = at(++W.PgPt);                                                  \
+        while (c == u' ' || c == u'\r' || c == u'\n');                        \
+        if (W.PgPt > W.PgLen) goto endOfText;                                 \
+        W.PgCh = c;                                                           \
+        goto* ops[c < 128 ? kOp[c] : 0];
+#define MORVA_NEXT()                                                          \
+        if (W.FXPGC1 == W.set.OtCnt) {                                        \
+            W.FXPGC1 = 0;                                                     \
+            W.FXPGC2 += W.set.OtCnt;                                          \
+            if (W.CallName == Caller::DLL) engineYield();                     \
+        }                                                                     \
+        if (W.CallName == Caller::VB) {                                       \
+            if (W.FXPGC0 == 10000) {                                          \
+                W.FXPGC0 = 0;                                                 \
+                ++yields;                                                     \
+                h.yield();                                                    \
+            } else {                                                          \
+                ++W.FXPGC0;                                                   \
+            }                                                                 \
+        }                                                                     \
+        if (W.ErrStop || W.DLLTr == 1 || W.PgON == 0 || W.HLTON != Halt::None) return; \
+        MORVA_FETCH()
+        MORVA_FETCH()
+    op0: dispatchOp<0>(c); MORVA_NEXT()
+    op1: dispatchOp<1>(c); MORVA_NEXT()
+    op2: dispatchOp<2>(c); MORVA_NEXT()
+    op3: dispatchOp<3>(c); MORVA_NEXT()
+    op4: dispatchOp<4>(c); MORVA_NEXT()
+    op5: dispatchOp<5>(c); MORVA_NEXT()
+    op6: dispatchOp<6>(c); MORVA_NEXT()
+    op7: dispatchOp<7>(c); MORVA_NEXT()
+    op8: dispatchOp<8>(c); MORVA_NEXT()
+    op9: dispatchOp<9>(c); MORVA_NEXT()
+    op10: dispatchOp<10>(c); MORVA_NEXT()
+    op11: dispatchOp<11>(c); MORVA_NEXT()
+    op12: dispatchOp<12>(c); MORVA_NEXT()
+    op13: dispatchOp<13>(c); MORVA_NEXT()
+    op14: dispatchOp<14>(c); MORVA_NEXT()
+    op15: dispatchOp<15>(c); MORVA_NEXT()
+    op16: dispatchOp<16>(c); MORVA_NEXT()
+    op17: dispatchOp<17>(c); MORVA_NEXT()
+    op18: dispatchOp<18>(c); MORVA_NEXT()
+    op19: dispatchOp<19>(c); MORVA_NEXT()
+    op20: dispatchOp<20>(c); MORVA_NEXT()
+    op21: dispatchOp<21>(c); MORVA_NEXT()
+    op22: dispatchOp<22>(c); MORVA_NEXT()
+    op23: dispatchOp<23>(c); MORVA_NEXT()
+    op24: dispatchOp<24>(c); MORVA_NEXT()
+    op25: dispatchOp<25>(c); MORVA_NEXT()
+    op26: dispatchOp<26>(c); MORVA_NEXT()
+    op27: dispatchOp<27>(c); MORVA_NEXT()
+    op28: dispatchOp<28>(c); MORVA_NEXT()
+    op29: dispatchOp<29>(c); MORVA_NEXT()
+    op30: dispatchOp<30>(c); MORVA_NEXT()
+    op31: dispatchOp<31>(c); MORVA_NEXT()
+    op32: dispatchOp<32>(c); MORVA_NEXT()
+    endOfText:
+        --W.PgPt;
+        --W.FXPGC1;
+        PrintX(4);
+        W.EndPt = W.PgPt;
+        RunEnd();
+        return;
+#undef MORVA_NEXT
+#undef MORVA_FETCH
     } catch (const VbFault& f) {
         if (f.number == 52 || f.number == 53 || f.number == 75 || f.number == 76) {
             w.set.TmpDr.clear();   // back to the program's own folder
