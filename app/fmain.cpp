@@ -201,6 +201,7 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     });
 
     wb_->gr.pictureHost = &pictureHost_;
+    pictureHost_.onError = [this](const QString& text) { interp_->setLbl(Lbl2, text); };
     // What the control commands ask of the window.
     wb_->rc.setMainVisible = [this](bool v) { setVisible(v); };
     wb_->rc.closeMain = [this] { QTimer::singleShot(0, this, &QWidget::close); };

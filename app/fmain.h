@@ -3,6 +3,7 @@
 // TInput, picture box BxPctrF, status labels and the menus. It owns the state,
 // the interpreter and the text and settings operations, and implements the
 // host interface with its widgets.
+#include "app/media_host.h"
 #include "lang/host.h"
 #include "lang/interp.h"
 #include "graphics/qt_picture_host.h"
@@ -123,7 +124,7 @@ private:
     int txyzShown_ = 0;
     QRect overlayRect_;
     qint64 overlayKey_ = 0;
-    QtPictureHost pictureHost_;
+    QtMediaHost pictureHost_;
     QAction* recentSeparator_ = nullptr;
     QAction* recentEnd_ = nullptr;
     std::vector<QAction*> recentActions_;

@@ -1,6 +1,6 @@
 #pragma once
-// The clipboard's pictures through the application clipboard of Qt GUI.
-// Media playback stays unavailable here (no Qt Multimedia in the build).
+// The clipboard's pictures through the application clipboard of Qt GUI;
+// the window adds media playback (app/media_host).
 #include "graphics/state_graph.h"
 
 namespace morva {

@@ -33,7 +33,7 @@ void runCases(const std::vector<JCase>& cases) {
         if (*c.error) {
             ASSERT_TRUE(r.failed());
             EXPECT_EQ(r.report(), c.error);
-            if (*c.proc) EXPECT_EQ(r.wb->ErrProcRpt.toStdString(), c.proc);
+            if (*c.proc) { EXPECT_EQ(r.wb->ErrProcRpt.toStdString(), c.proc); }
             continue;
         }
         ASSERT_FALSE(r.failed()) << r.report();

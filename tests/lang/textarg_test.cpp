@@ -119,7 +119,7 @@ TEST(TextArg, FieldReaders) {
             r.in.FieldRd(rd.f, rd.number);
             EXPECT_EQ(r.rc().ArgText.toStdString(), rd.arg);
             EXPECT_EQ(r.rc().ScanEnd, rd.end);
-            if (rd.number) EXPECT_EQ(r.wb->NmbrVal, rd.value);
+            if (rd.number) { EXPECT_EQ(r.wb->NmbrVal, rd.value); }
         }
     }
 }
