@@ -580,6 +580,10 @@ void FMain::setCaret(int pos) {
 
 bool FMain::tfxVisible() const { return tfx_->isVisible(); }
 void FMain::focusTfx() { tfx_->setFocus(); }
+bool FMain::coordinateInputVisible() const { return txyz_[0] && txyz_[0]->isVisible(); }
+void FMain::focusCoordinateInput() {
+    if (txyz_[0]) txyz_[0]->setFocus();
+}
 
 void FMain::syncDataBox() {
     // Commands that write the data text between yields are shown here.

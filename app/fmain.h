@@ -60,6 +60,8 @@ public:
     void setTfxChanged() override { changed_ = true; }
     bool tfxVisible() const override;
     void focusTfx() override;
+    bool coordinateInputVisible() const override;
+    void focusCoordinateInput() override;
     void dataBoxChanged() override;
     bool dataBoxVisible() const override;
     void setDataBoxVisible(bool v) override;

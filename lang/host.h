@@ -65,6 +65,10 @@ public:
     virtual void setTfxChanged() {}
     virtual bool tfxVisible() const { return true; }
     virtual void focusTfx() {}
+    // The coordinate entry box TXYZ1: the start command gives it the focus
+    // after a run when it is shown.
+    virtual bool coordinateInputVisible() const { return false; }
+    virtual void focusCoordinateInput() {}
 
     // --- data text box BxTxD: shows RecordState::DtTxBox, the first part of
     //     the whole data text; the window writes the user's edits back there.

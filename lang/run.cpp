@@ -105,7 +105,8 @@ void Interp::startCommand(bool engine) {
     w.BusySw = true;
     if (engine) KepStDllTr();
     else KepStVBTr();
-    if (h.tfxVisible() && !h.minimized() && (w.set.EndCr || w.set.HltCr)) h.focusTfx();
+    if (h.coordinateInputVisible()) h.focusCoordinateInput();
+    else if (h.tfxVisible() && !h.minimized() && (w.set.EndCr || w.set.HltCr)) h.focusTfx();
     w.BusySw = false;
 }
 

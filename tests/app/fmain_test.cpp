@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -149,4 +150,16 @@ TEST(FMainWindow, ProgramInitialisationClearsMemories) {
     EXPECT_EQ(win.w.state().NMmry[3], 0);
     EXPECT_EQ(win.w.state().MMmry[2], 0);
     EXPECT_EQ(win.lbl(Lbl2), "プログラムを初期化");
+}
+
+TEST(FMainWindow, AfterARunTheShownCoordinateBoxKeepsTheFocus) {
+    Window win;
+    win.type(QStringLiteral("5"));
+    win.w.action("GrfXYSet")->trigger();
+    QLineEdit* txyz1 = win.w.findChild<QLineEdit*>(QStringLiteral("TXYZ1"));
+    ASSERT_NE(txyz1, nullptr);
+    ASSERT_TRUE(txyz1->isVisible());
+    win.w.TFX()->setFocus();
+    win.w.action("KepStVB")->trigger();
+    EXPECT_TRUE(txyz1->hasFocus());
 }
