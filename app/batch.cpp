@@ -1,4 +1,5 @@
 #include "app/batch.h"
+#include "app/process_start.h"
 #include "lang/dump.h"
 #include "lang/headless_host.h"
 #include "lang/interp.h"
@@ -13,6 +14,17 @@
 
 namespace morva {
 namespace {
+
+// No window, but the programs a run starts are started for real: a batch
+// run must not report a program as started when it was not.
+class BatchHost : public HeadlessHost {
+public:
+    bool startProgram(const QString& program, const QStringList& args, WindowMode,
+                      QString* why) override {
+        return startOutsideProgram(program, args, why);
+    }
+};
+
 
 void out(FILE* f, const QString& s) {
     const QByteArray b = s.toUtf8();
@@ -92,7 +104,7 @@ int runBatch(const QStringList& args) {
 
     auto wb = std::make_unique<Workbench>();
     wb->paths = AppPaths::fromEnvironment();
-    HeadlessHost host;
+    BatchHost host;
     Interp in(*wb, host);
     TextOps ops(in);
     IniOps ini(in, ops);

@@ -1,4 +1,5 @@
 #include "app/fmain.h"
+#include "app/process_start.h"
 #include "graphics/color.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
@@ -697,15 +698,7 @@ void FMain::messageBox(const QString& text) {
 
 bool FMain::startProgram(const QString& program, const QStringList& args, WindowMode, QString* why) {
     // The window's size is the program's own business on this desktop.
-    if (program.isEmpty()) {
-        if (why) *why = QStringLiteral("プログラム名がない");
-        return false;
-    }
-    if (!QProcess::startDetached(program, args)) {
-        if (why) *why = QStringLiteral("起動できない");
-        return false;
-    }
-    return true;
+    return startOutsideProgram(program, args, why);
 }
 
 bool FMain::setClipboardText(const QString& text) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,4 +142,20 @@ TEST(BatchMode, MissingEngineLibraryIsReported) {
     Result r = b.run("5", {QStringLiteral("--engine")}, env);
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, " libkep.so がない  /nonexistent/libkep.so\n");
+}
+
+TEST(BatchMode, OutsideProgramsOfARunReallyStart) {
+    Batch b;
+    const QString made = b.dir.filePath(QStringLiteral("made"));
+    const QString ini = b.write("[Main]\r\n[ExctF]\r\nExctF3=touch " + QFile::encodeName(made) + "\r\n",
+                                "KEP.INI");
+    Result r = b.run("%A3 5", {QStringLiteral("--ini"), ini});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    for (int i = 0; i < 100 && !QFile::exists(made); ++i) QThread::msleep(50);
+    EXPECT_TRUE(QFile::exists(made));
+
+    // One that cannot start is reported, not counted as started.
+    const QString bad = b.write("[Main]\r\n[ExctF]\r\nExctF3=/nonexistent/program\r\n", "BAD.INI");
+    Result f = b.run("%A3 5", {QStringLiteral("--ini"), bad});
+    EXPECT_EQ(f.exit, 1) << f.out;
 }
