@@ -305,20 +305,22 @@ void Engine::applyAdd() {
 // everything else goes through slowStep on the members, so both routes give
 // the same results and the same errors.
 int32_t Engine::loop() {
-    // Commands that leave X finite and normalised go on at `checked`, past
-    // the test of X at the start of the step; it would change nothing.
     const uint8_t* const t = t_;
     const int64_t last = last_;
     const int32_t quota = quota_;
     // The main program raises the halt cell between calls and the engine
-    // never writes it, so one read per call sees what a read per step would.
+    // never writes it, so one read per call sees what a read per step would;
+    // a raised halt ends the first step, so only that one needs the test.
     const bool halted = a_.EngCtl[cell::Halt] != 0;
 
     int64_t pos = pos_;
     // Steps left before the quota return: one register, one test per step.
     int64_t budget = int64_t(quota) - steps_;
     ext X = X_, Y = Y_, S = S_;
-    uint8_t cmd = cmd_;
+    // c: the command being executed (the last one outside blanks), which the
+    // returns report; next: the character just fetched.
+    uint8_t c = cmd_;
+    uint8_t next;
 
     auto sync = [&] {
         pos_ = pos;
@@ -326,7 +328,7 @@ int32_t Engine::loop() {
         X_ = X;
         Y_ = Y;
         S_ = S;
-        cmd_ = cmd;
+        cmd_ = c;
     };
     // The character at p, 0 beyond the last one (p is never negative here).
     auto at = [&](int64_t p) -> uint8_t { return p <= last ? t[p] : 0; };
@@ -367,290 +369,394 @@ int32_t Engine::loop() {
         return -1;
     };
 
-    for (;;) {
-        if (!normalFinite(X)) [[unlikely]] {
-            const ext ax = std::fabs(X);
-            if (!(ax >= LDBL_MIN)) {
-                if (ax != ax) {
-                    sync();
-                    return leave(failX());
-                }
-                X = 0;
-            } else if (ax > LDBL_MAX) {
+    // Each handler ends with its own copy of the step bookkeeping and its own
+    // indirect jump to the next handler, so the branch predictor sees one
+    // jump per command kind instead of a single shared one (engine.cpp is
+    // compiled with -fno-crossjumping -fno-gcse -fno-tree-tail-merge to keep
+    // the copies apart). The jumps are switches, not a label table: GCC keeps
+    // no value in an x87 register across the edges of a computed goto, and X,
+    // Y and S would go through memory on every command. Every character has
+    // its case, so the switch needs no range test. Blanks go to a handler of
+    // their own that fetches again without counting a step. Commands that
+    // leave X finite and normalised use KEP_NEXT_CHECKED, past the test of X;
+    // it would change nothing.
+#define KEP_DISPATCH()                                                        \
+    switch (next) {                                                           \
+    case '\n': case '\r': case ' ': goto h_space;                             \
+    case '(': case '[': goto h_open;                                          \
+    case ')': case ']': goto h_close;                                         \
+    case '*': case '/': goto h_mul;                                           \
+    case '+': goto h_plus;                                                    \
+    case '-': goto h_minus;                                                   \
+    case '0' ... '9': goto h_digit;                                           \
+    case ':': goto h_colon;                                                   \
+    case '=': goto h_equals;                                                  \
+    case 'C': goto h_C;                                                       \
+    case 'G': goto h_G;                                                       \
+    case 'L': goto h_L;                                                       \
+    case 'M': goto h_M;                                                       \
+    case 'N': goto h_N;                                                       \
+    case 'R': goto h_R;                                                       \
+    case 'X': goto h_X;                                                       \
+    case 'Z': case 'z': goto h_Z;                                             \
+    case '_': goto h_under;                                                   \
+    case 'm': goto h_m;                                                       \
+    case 'n': goto h_n;                                                       \
+    case 'x': goto h_x;                                                       \
+    case 0x00 ... 0x09: case 0x0B ... 0x0C: case 0x0E ... 0x1F:               \
+    case 0x21 ... 0x27: case 0x2C: case 0x2E: case 0x3B ... 0x3C:             \
+    case 0x3E ... 'B': case 'D' ... 'F': case 'H' ... 'K': case 'O' ... 'Q':  \
+    case 'S' ... 'W': case 'Y': case 0x5C: case 0x5E: case 0x60 ... 'l':      \
+    case 'o' ... 'w': case 'y': case 0x7B ... 0xFF: goto h_slow;              \
+    default: __builtin_unreachable();                                         \
+    }
+#define KEP_FETCH()                           \
+    do {                                      \
+        if (pos >= last) [[unlikely]]         \
+            goto atEnd;                       \
+        next = t[++pos];                      \
+        KEP_DISPATCH();                       \
+    } while (0)
+#define KEP_NEXT_CHECKED()                    \
+    do {                                      \
+        if (budget <= 0) [[unlikely]]         \
+            goto outOfQuota;                  \
+        --budget;                             \
+        KEP_FETCH();                          \
+    } while (0)
+#define KEP_NEXT()                            \
+    do {                                      \
+        if (!normalFinite(X)) [[unlikely]]    \
+            goto top;                         \
+        KEP_NEXT_CHECKED();                   \
+    } while (0)
+
+top:
+    if (!normalFinite(X)) [[unlikely]] {
+        const ext ax = std::fabs(X);
+        if (!(ax >= LDBL_MIN)) {
+            if (ax != ax) {
                 sync();
                 return leave(failX());
             }
-        }
-    checked:
-        if (budget <= 0) [[unlikely]] {
-            a_.TmpReg[cell::TSteps] += quota - budget;
-            budget = quota;
+            X = 0;
+        } else if (ax > LDBL_MAX) {
             sync();
-            return leave(10);
+            return leave(failX());
         }
-        --budget;
-        if (halted) [[unlikely]] {
-            sync();
-            return leave(90);
-        }
-        uint8_t c;
-        for (;;) {
-            if (pos >= last) {
-                ++budget;
-                sync();
-                return leave(99);
-            }
-            c = t[++pos];
-            if (c != ' ' && c != '\r' && c != '\n') break;
-        }
-        cmd = c;
-
-        switch (c) {
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9': {
-            uint64_t n = c - '0';
-            int64_t q = pos;
-            int count = 1;
-            if (pos + 7 <= last) {
-                count = digitRun8(t + pos, n);
-                q = pos + count - 1;
-            }
-            // Fewer than eight digits in the eight bytes: the run has ended.
-            if (count == 8 || pos + 7 > last) {
-                for (; count < 19 && q < last && isDigit(t[q + 1]); ++count) n = n * 10 + (t[++q] - '0');
-                if (q < last && isDigit(t[q + 1])) break;
-            }
-            pos = q;
-            Y = X;
-            sign_ = 0;
-            X = ext(n);
-            if (n <= 2147483647u) a_.IntReg[cell::IntX] = int32_t(n);
-            goto checked;
-        }
-        case '-':
-            if (pos < last && isDigit(t[pos + 1])) {
-                uint64_t n = 0;
-                int64_t q = pos;
-                for (int i = 0; i < 19 && q < last && isDigit(t[q + 1]); ++i) n = n * 10 + (t[++q] - '0');
-                if (q < last && isDigit(t[q + 1])) break;
-                pos = q;
-                Y = X;
-                sign_ = 1;
-                // -0 would become 0 at the next step's test.
-                X = n ? -ext(n) : ext(0);
-                if (n <= 2147483648u) a_.IntReg[cell::IntX] = int32_t(0 - n);
-                goto checked;
-            }
-            [[fallthrough]];
-        case '+':
-            if (mulOp_ == '/' && tiny(X)) break;
-            if (mulOp_ == '*') X = Y * X;
-            else if (mulOp_ == '/') X = Y / X;
-            mulOp_ = 0;
-            if (addOp_ == '+') X = S + X;
-            else if (addOp_ == '-') X = S - X;
-            addOp_ = c;
-            S = X;
-            continue;
-        case '*': case '/':
-            if (mulOp_ == '/' && tiny(X)) break;
-            if (mulOp_ == '*') X = Y * X;
-            else if (mulOp_ == '/') X = Y / X;
-            mulOp_ = c;
-            continue;
-        case '=':
-            if (mulOp_ == '/' && tiny(X)) break;
-            if (mulOp_ == '*') X = Y * X;
-            else if (mulOp_ == '/') X = Y / X;
-            mulOp_ = 0;
-            if (addOp_ == '+') X = S + X;
-            else if (addOp_ == '-') X = S - X;
-            addOp_ = 0;
-            if (X >= -2147483648.0L && X <= 2147483647.0L) a_.IntReg[cell::IntX] = int32_t(toInt64(X));
-            continue;
-        case 'X': case 'x': {
-            int64_t q = pos;
-            const int32_t k = shortNumber(q);
-            if (k < 0 || k > kMaxX) break;
-            pos = q;
-            if (c == 'X') {
-                Y = X;
-                X = slotLoad(a_.XMmryExt, k);
-                continue;
-            }
-            slotStore(a_.XMmryExt, k, X);
-            goto checked;
-        }
-        case 'N': case 'n': {
-            int64_t q = pos;
-            const int32_t k = shortNumber(q);
-            if (k < 0 || k > kMaxN) break;
-            pos = q;
-            if (c == 'N') {
-                Y = X;
-                X = a_.NMmry[k];
-                continue;
-            }
-            a_.NMmry[k] = nearDouble(X);
-            goto checked;
-        }
-        case 'M': case 'm': {
-            int64_t q = pos;
-            const int32_t k = shortNumber(q);
-            if (k < 0 || k > kMaxM) break;
-            pos = q;
-            if (c == 'M') {
-                Y = X;
-                X = a_.IntReg[cell::IntX] = a_.MMmry[k];
-            } else {
-                a_.MMmry[k] = a_.IntReg[cell::IntX];
-            }
-            goto checked;
-        }
-        case 'L': {
-            const uint8_t mem = at(pos + 1);
-            if (mem != 'X' && mem != 'N' && mem != 'M') break;
-            int64_t p = pos + 1;
-            const int32_t k = shortNumber(p);
-            if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
-            ext diff;
-            if (mem == 'X') diff = X - slotLoad(a_.XMmryExt, k);
-            else if (mem == 'N') diff = ext(nearDouble(X)) - a_.NMmry[k];
-            else diff = X - a_.MMmry[k];
-            const int64_t stepAt = p + 1, exitAt = p + 2;
-            if (roundsToZero(diff)) {
-                const int64_t to = skipTo(at(exitAt), exitAt);
-                if (to < 0) break;
-                pos = to;
-                goto checked;
-            }
-            const uint8_t s = at(stepAt);
-            if (s != 'I' && s != 'D' && s != '*') break;
-            if (mem == 'M') {
-                const int32_t step = s == 'I' ? 1 : (s == 'D' ? -1 : a_.MMmry[0]);
-                a_.MMmry[k] = int32_t(uint32_t(a_.MMmry[k]) + uint32_t(step));
-            } else if (mem == 'X') {
-                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : slotLoad(a_.XMmryExt, 0));
-                slotStore(a_.XMmryExt, k, slotLoad(a_.XMmryExt, k) + step);
-            } else {
-                const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(a_.NMmry[0]));
-                a_.NMmry[k] = nearDouble(a_.NMmry[k] + step);
-            }
-            pos = std::min<int64_t>(exitAt, last);
-            goto checked;
-        }
-        case 'Z': case 'z': {
-            int64_t p = pos;
-            ext diff;
-            if (c == 'Z') {
-                diff = -X;
-            } else {
-                const uint8_t mem = at(p + 1);
-                if (mem != 'X' && mem != 'N' && mem != 'M') break;
-                ++p;
-                const int32_t k = shortNumber(p);
-                if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) break;
-                if (mem == 'X') diff = slotLoad(a_.XMmryExt, k) - X;
-                else if (mem == 'N') diff = a_.NMmry[k] - ext(nearDouble(X));
-                else diff = a_.MMmry[k] - X;
-            }
-            const uint8_t rel = at(p + 1);
-            if (rel != '=' && rel != '<' && rel != '>') break;
-            ++p;
-            bool orEqual = false;
-            if (rel != '=' && at(p + 1) == '=') {
-                orEqual = true;
-                ++p;
-            }
-            const double d = toDouble(diff);
-            bool holds;
-            if (rel == '=') holds = d == 0;
-            else if (rel == '<') holds = d < 0 || (orEqual && d == 0);
-            else holds = d > 0 || (orEqual && d == 0);
-            const int64_t skipAt = p + 1;
-            if (holds) {
-                pos = std::min<int64_t>(skipAt, last);
-                goto checked;
-            }
-            const int64_t to = skipTo(at(skipAt), skipAt);
-            if (to < 0) break;
-            pos = to;
-            goto checked;
-        }
-        case ':': {
-            const uint8_t n = at(pos + 1);
-            if (n == 'L') {
-                if (!isDigit(at(pos + 2))) break;
-                ++pos;
-                while (pos < last && isDigit(t[pos + 1])) ++pos;
-            } else if (pos < last) {
-                ++pos;
-            }
-            goto checked;
-        }
-        case 'G': case 'C': {
-            int64_t p = pos;
-            const int32_t n = shortNumber(p);
-            if (n < 0 || n > kMaxLabel) break;
-            const int32_t to = a_.LblPos[n];
-            if (to <= 0 || to > last) break;
-            if (c == 'C') {
-                const int32_t d = std::max(a_.CallStk[0] / 4, 0);
-                if (d >= kMaxCalls) break;
-                a_.CallStk[d + 1] = int32_t(p);
-                a_.CallStk[0] = (d + 1) * 4;
-            }
-            pos = to;
-            goto checked;
-        }
-        case 'R': {
-            const int32_t d = clampCell(a_.CallStk[0] / 4, 0, kMaxCalls);
-            if (d < 1) break;
-            const int32_t back = a_.CallStk[d];
-            if (back < 1 || back > last) break;
-            a_.CallStk[0] = (d - 1) * 4;
-            pos = back;
-            goto checked;
-        }
-        case '(': case '[':
-            if (depth_ >= kMaxBrackets) break;
-            ++depth_;
-            a_.IntReg[cell::BracketOps + depth_] = mulOp_ | (addOp_ << 8);
-            slotStore(a_.ExtWk, cell::SlotBracketX + depth_, X);
-            slotStore(a_.ExtWk, cell::SlotBracketS + depth_, S);
-            mulOp_ = addOp_ = 0;
-            goto checked;
-        case ')': case ']': {
-            if (depth_ <= 0) break;
-            if (mulOp_ == '/' && tiny(X)) break;
-            if (mulOp_ == '*') X = Y * X;
-            else if (mulOp_ == '/') X = Y / X;
-            if (addOp_ == '+') X = S + X;
-            else if (addOp_ == '-') X = S - X;
-            const int32_t ops = a_.IntReg[cell::BracketOps + depth_];
-            mulOp_ = validMul(ops & 0xFF);
-            addOp_ = validAdd((ops >> 8) & 0xFF);
-            Y = slotLoad(a_.ExtWk, cell::SlotBracketX + depth_);
-            S = slotLoad(a_.ExtWk, cell::SlotBracketS + depth_);
-            --depth_;
-            continue;
-        }
-        case '_':
-            goto checked;
-        default:
-            break;
-        }
-
-        sync();
-        cmdPos_ = pos;
-        const int r = slowStep(c);
-        if (r != kGo) return leave(r);
-        pos = pos_;
-        budget = int64_t(quota) - steps_;
-        X = X_;
-        Y = Y_;
-        S = S_;
     }
+    if (budget <= 0) [[unlikely]]
+        goto outOfQuota;
+    --budget;
+    if (halted) [[unlikely]] {
+        sync();
+        return leave(90);
+    }
+    KEP_FETCH();
+
+outOfQuota:
+    a_.TmpReg[cell::TSteps] += quota - budget;
+    budget = quota;
+    sync();
+    return leave(10);
+
+atEnd:
+    ++budget;
+    sync();
+    return leave(99);
+
+h_space:
+    KEP_FETCH();
+
+h_digit: {
+    c = next;
+    uint64_t n = c - '0';
+    int64_t q = pos;
+    int count = 1;
+    if (pos + 7 <= last) {
+        count = digitRun8(t + pos, n);
+        q = pos + count - 1;
+    }
+    // Fewer than eight digits in the eight bytes: the run has ended.
+    if (count == 8 || pos + 7 > last) {
+        for (; count < 19 && q < last && isDigit(t[q + 1]); ++count) n = n * 10 + (t[++q] - '0');
+        if (q < last && isDigit(t[q + 1])) goto slow;
+    }
+    pos = q;
+    Y = X;
+    sign_ = 0;
+    X = ext(n);
+    if (n <= 2147483647u) a_.IntReg[cell::IntX] = int32_t(n);
+    KEP_NEXT_CHECKED();
+}
+h_minus:
+    c = next;
+    if (pos < last && isDigit(t[pos + 1])) {
+        uint64_t n = 0;
+        int64_t q = pos;
+        for (int i = 0; i < 19 && q < last && isDigit(t[q + 1]); ++i) n = n * 10 + (t[++q] - '0');
+        if (q < last && isDigit(t[q + 1])) goto slow;
+        pos = q;
+        Y = X;
+        sign_ = 1;
+        // -0 would become 0 at the next step's test.
+        X = n ? -ext(n) : ext(0);
+        if (n <= 2147483648u) a_.IntReg[cell::IntX] = int32_t(0 - n);
+        KEP_NEXT_CHECKED();
+    }
+    goto addSub;
+h_plus:
+    c = next;
+addSub:
+    if (mulOp_ == '/' && tiny(X)) goto slow;
+    if (mulOp_ == '*') X = Y * X;
+    else if (mulOp_ == '/') X = Y / X;
+    mulOp_ = 0;
+    if (addOp_ == '+') X = S + X;
+    else if (addOp_ == '-') X = S - X;
+    addOp_ = c;
+    S = X;
+    KEP_NEXT();
+h_mul:
+    c = next;
+    if (mulOp_ == '/' && tiny(X)) goto slow;
+    if (mulOp_ == '*') X = Y * X;
+    else if (mulOp_ == '/') X = Y / X;
+    mulOp_ = c;
+    KEP_NEXT();
+h_equals:
+    c = next;
+    if (mulOp_ == '/' && tiny(X)) goto slow;
+    if (mulOp_ == '*') X = Y * X;
+    else if (mulOp_ == '/') X = Y / X;
+    mulOp_ = 0;
+    if (addOp_ == '+') X = S + X;
+    else if (addOp_ == '-') X = S - X;
+    addOp_ = 0;
+    if (X >= -2147483648.0L && X <= 2147483647.0L) a_.IntReg[cell::IntX] = int32_t(toInt64(X));
+    KEP_NEXT();
+h_X: {
+    c = next;
+    int64_t q = pos;
+    const int32_t k = shortNumber(q);
+    if (k < 0 || k > kMaxX) goto slow;
+    pos = q;
+    Y = X;
+    X = slotLoad(a_.XMmryExt, k);
+    KEP_NEXT();
+}
+h_x: {
+    c = next;
+    int64_t q = pos;
+    const int32_t k = shortNumber(q);
+    if (k < 0 || k > kMaxX) goto slow;
+    pos = q;
+    slotStore(a_.XMmryExt, k, X);
+    KEP_NEXT_CHECKED();
+}
+h_N: {
+    c = next;
+    int64_t q = pos;
+    const int32_t k = shortNumber(q);
+    if (k < 0 || k > kMaxN) goto slow;
+    pos = q;
+    Y = X;
+    X = a_.NMmry[k];
+    KEP_NEXT();
+}
+h_n: {
+    c = next;
+    int64_t q = pos;
+    const int32_t k = shortNumber(q);
+    if (k < 0 || k > kMaxN) goto slow;
+    pos = q;
+    a_.NMmry[k] = nearDouble(X);
+    KEP_NEXT_CHECKED();
+}
+h_M: {
+    c = next;
+    int64_t q = pos;
+    const int32_t k = shortNumber(q);
+    if (k < 0 || k > kMaxM) goto slow;
+    pos = q;
+    Y = X;
+    X = a_.IntReg[cell::IntX] = a_.MMmry[k];
+    KEP_NEXT_CHECKED();
+}
+h_m: {
+    c = next;
+    int64_t q = pos;
+    const int32_t k = shortNumber(q);
+    if (k < 0 || k > kMaxM) goto slow;
+    pos = q;
+    a_.MMmry[k] = a_.IntReg[cell::IntX];
+    KEP_NEXT_CHECKED();
+}
+h_L: {
+    c = next;
+    const uint8_t mem = at(pos + 1);
+    if (mem != 'X' && mem != 'N' && mem != 'M') goto slow;
+    int64_t p = pos + 1;
+    const int32_t k = shortNumber(p);
+    if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) goto slow;
+    ext diff;
+    if (mem == 'X') diff = X - slotLoad(a_.XMmryExt, k);
+    else if (mem == 'N') diff = ext(nearDouble(X)) - a_.NMmry[k];
+    else diff = X - a_.MMmry[k];
+    const int64_t stepAt = p + 1, exitAt = p + 2;
+    if (roundsToZero(diff)) {
+        const int64_t to = skipTo(at(exitAt), exitAt);
+        if (to < 0) goto slow;
+        pos = to;
+        KEP_NEXT_CHECKED();
+    }
+    const uint8_t s = at(stepAt);
+    if (s != 'I' && s != 'D' && s != '*') goto slow;
+    if (mem == 'M') {
+        const int32_t step = s == 'I' ? 1 : (s == 'D' ? -1 : a_.MMmry[0]);
+        a_.MMmry[k] = int32_t(uint32_t(a_.MMmry[k]) + uint32_t(step));
+    } else if (mem == 'X') {
+        const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : slotLoad(a_.XMmryExt, 0));
+        slotStore(a_.XMmryExt, k, slotLoad(a_.XMmryExt, k) + step);
+    } else {
+        const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(a_.NMmry[0]));
+        a_.NMmry[k] = nearDouble(a_.NMmry[k] + step);
+    }
+    pos = std::min<int64_t>(exitAt, last);
+    KEP_NEXT_CHECKED();
+}
+h_Z: {
+    c = next;
+    int64_t p = pos;
+    ext diff;
+    if (c == 'Z') {
+        diff = -X;
+    } else {
+        const uint8_t mem = at(p + 1);
+        if (mem != 'X' && mem != 'N' && mem != 'M') goto slow;
+        ++p;
+        const int32_t k = shortNumber(p);
+        if (k < 0 || k > (mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM))) goto slow;
+        if (mem == 'X') diff = slotLoad(a_.XMmryExt, k) - X;
+        else if (mem == 'N') diff = a_.NMmry[k] - ext(nearDouble(X));
+        else diff = a_.MMmry[k] - X;
+    }
+    const uint8_t rel = at(p + 1);
+    if (rel != '=' && rel != '<' && rel != '>') goto slow;
+    ++p;
+    bool orEqual = false;
+    if (rel != '=' && at(p + 1) == '=') {
+        orEqual = true;
+        ++p;
+    }
+    const double d = toDouble(diff);
+    bool holds;
+    if (rel == '=') holds = d == 0;
+    else if (rel == '<') holds = d < 0 || (orEqual && d == 0);
+    else holds = d > 0 || (orEqual && d == 0);
+    const int64_t skipAt = p + 1;
+    if (holds) {
+        pos = std::min<int64_t>(skipAt, last);
+        KEP_NEXT_CHECKED();
+    }
+    const int64_t to = skipTo(at(skipAt), skipAt);
+    if (to < 0) goto slow;
+    pos = to;
+    KEP_NEXT_CHECKED();
+}
+h_colon: {
+    c = next;
+    const uint8_t n = at(pos + 1);
+    if (n == 'L') {
+        if (!isDigit(at(pos + 2))) goto slow;
+        ++pos;
+        while (pos < last && isDigit(t[pos + 1])) ++pos;
+    } else if (pos < last) {
+        ++pos;
+    }
+    KEP_NEXT_CHECKED();
+}
+h_G: {
+    c = next;
+    int64_t p = pos;
+    const int32_t n = shortNumber(p);
+    if (n < 0 || n > kMaxLabel) goto slow;
+    const int32_t to = a_.LblPos[n];
+    if (to <= 0 || to > last) goto slow;
+    pos = to;
+    KEP_NEXT_CHECKED();
+}
+h_C: {
+    c = next;
+    int64_t p = pos;
+    const int32_t n = shortNumber(p);
+    if (n < 0 || n > kMaxLabel) goto slow;
+    const int32_t to = a_.LblPos[n];
+    if (to <= 0 || to > last) goto slow;
+    const int32_t d = std::max(a_.CallStk[0] / 4, 0);
+    if (d >= kMaxCalls) goto slow;
+    a_.CallStk[d + 1] = int32_t(p);
+    a_.CallStk[0] = (d + 1) * 4;
+    pos = to;
+    KEP_NEXT_CHECKED();
+}
+h_R: {
+    c = next;
+    const int32_t d = clampCell(a_.CallStk[0] / 4, 0, kMaxCalls);
+    if (d < 1) goto slow;
+    const int32_t back = a_.CallStk[d];
+    if (back < 1 || back > last) goto slow;
+    a_.CallStk[0] = (d - 1) * 4;
+    pos = back;
+    KEP_NEXT_CHECKED();
+}
+h_open:
+    c = next;
+    if (depth_ >= kMaxBrackets) goto slow;
+    ++depth_;
+    a_.IntReg[cell::BracketOps + depth_] = mulOp_ | (addOp_ << 8);
+    slotStore(a_.ExtWk, cell::SlotBracketX + depth_, X);
+    slotStore(a_.ExtWk, cell::SlotBracketS + depth_, S);
+    mulOp_ = addOp_ = 0;
+    KEP_NEXT_CHECKED();
+h_close: {
+    c = next;
+    if (depth_ <= 0) goto slow;
+    if (mulOp_ == '/' && tiny(X)) goto slow;
+    if (mulOp_ == '*') X = Y * X;
+    else if (mulOp_ == '/') X = Y / X;
+    if (addOp_ == '+') X = S + X;
+    else if (addOp_ == '-') X = S - X;
+    const int32_t ops = a_.IntReg[cell::BracketOps + depth_];
+    mulOp_ = validMul(ops & 0xFF);
+    addOp_ = validAdd((ops >> 8) & 0xFF);
+    Y = slotLoad(a_.ExtWk, cell::SlotBracketX + depth_);
+    S = slotLoad(a_.ExtWk, cell::SlotBracketS + depth_);
+    --depth_;
+    KEP_NEXT();
+}
+h_under:
+    c = next;
+    KEP_NEXT_CHECKED();
+
+h_slow:
+    c = next;
+slow: {
+    sync();
+    cmdPos_ = pos;
+    const int r = slowStep(c);
+    if (r != kGo) return leave(r);
+    pos = pos_;
+    budget = int64_t(quota) - steps_;
+    X = X_;
+    Y = Y_;
+    S = S_;
+    KEP_NEXT();
+}
+#undef KEP_NEXT
+#undef KEP_NEXT_CHECKED
+#undef KEP_FETCH
+#undef KEP_DISPATCH
 }
 
 // Every command in its general form, on the member state; pos_ is on the
