@@ -8,6 +8,7 @@
 #include <vector>
 
 using morva::test::Runner;
+using morva::test::line;
 
 namespace {
 
@@ -15,7 +16,6 @@ struct ProcRun : Runner {
     explicit ProcRun(const char* program) { run(program); }
 };
 
-std::string line(const QStringList& l, int i) { return i < l.size() ? l[i].toStdString() : "<none>"; }
 
 } // namespace
 
@@ -75,8 +75,7 @@ TEST(Arith, ClosingParenthesisRestoresYAndS) {
 }
 
 TEST(Arith, Reports) {
-    struct Case { const char* program; const char* first; const char* second; };
-    const std::vector<Case> cases = {
+    morva::test::expectReports({
         {"1/0=", " ÷0", "ErPt=4  [EXE]"},
         {"1/(2 - 2)=", " ÷0", "ErPt=10  [EXE]"},   // applied at the "=", not at ")"
         {"6/0*2", " ÷0", "ErPt=4  [EXE]"},         // applied by the next "*"
@@ -85,15 +84,7 @@ TEST(Arith, Reports) {
         {"2*(1/0)", " ÷0", "ErPt=7  [EXE]"},
         {")", " [ or (  がない", "ErPt=1  [EXE]"},
         {"(1+2))", " [ or (  がない", "ErPt=6  [EXE]"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.program);
-        Runner r;
-        const QStringList out = r.run(c.program);
-        EXPECT_TRUE(r.failed());
-        EXPECT_EQ(line(out, 0), c.first);
-        EXPECT_EQ(line(out, 1), c.second);
-    }
+    });
 }
 
 TEST(Arith, FiftyParenthesesDeep) {

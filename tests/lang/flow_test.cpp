@@ -4,17 +4,11 @@
 #include <gtest/gtest.h>
 
 using namespace morva;
+using morva::test::ProcRunner;
 using morva::test::Runner;
 
 namespace {
 
-// A run that hands back its printed text.
-struct ProcRunner : Runner {
-    std::string run(const char* program) {
-        Runner::run(program);
-        return out();
-    }
-};
 
 struct Printed {
     const char* program;

@@ -9,6 +9,7 @@
 #include <vector>
 
 using morva::test::Runner;
+using morva::test::line;
 
 namespace {
 
@@ -16,7 +17,6 @@ struct ProcRun : Runner {
     explicit ProcRun(const char* program) { run(program); }
 };
 
-std::string line(const QStringList& l, int i) { return i < l.size() ? l[i].toStdString() : "<none>"; }
 
 struct ValueCase {
     const char* program;
@@ -194,8 +194,7 @@ TEST(Func, PowerExponentFromAMemory) {
 }
 
 TEST(Func, Reports) {
-    struct Case { const char* program; const char* first; const char* second; };
-    const std::vector<Case> cases = {
+    morva::test::expectReports({
         {"0d", " 1÷0", "ErPt=2  [EXE]"},
         {"2~r", " √[-]", "ErPt=3  [EXE]"},
         {"0la", " log[0]", "ErPt=2  [EXE]"},
@@ -217,15 +216,7 @@ TEST(Func, Reports) {
         {"1hat", " hat  x^2 (1) ≧ 1", "ErPt=4  [EXE]"},
         {"0.5hac", " hac  x(0.5) < 1", "ErPt=6  [EXE]"},
         {"1hax", " a_", "ErPt=4  [EXE]"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.program);
-        Runner r;
-        const QStringList out = r.run(c.program);
-        EXPECT_TRUE(r.failed());
-        EXPECT_EQ(line(out, 0), c.first);
-        EXPECT_EQ(line(out, 1), c.second);
-    }
+    });
 }
 
 TEST(Func, FactorialOfTooLargeArgumentKeepsTheTruncatedX) {

@@ -6,8 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace morva::test {
 
@@ -46,5 +48,35 @@ struct Runner {
     // The procedure named by the last report.
     std::string proc() const { return wb->ErrProcRpt.toStdString(); }
 };
+
+// A run that hands back its printed text.
+struct ProcRunner : Runner {
+    std::string run(const char* program) {
+        Runner::run(program);
+        return out();
+    }
+};
+
+// A program whose run ends in a report, and the report's two lines.
+struct ReportCase {
+    const char* program;
+    const char* first;
+    const char* second;
+};
+
+inline std::string line(const QStringList& l, int i) {
+    return i < l.size() ? l[i].toStdString() : "<none>";
+}
+
+inline void expectReports(const std::vector<ReportCase>& cases) {
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.program);
+        Runner r;
+        const QStringList out = r.run(c.program);
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(line(out, 0), c.first);
+        EXPECT_EQ(line(out, 1), c.second);
+    }
+}
 
 } // namespace morva::test
