@@ -1,4 +1,5 @@
 #include "app/fmain.h"
+#include "app/menu_item.h"
 #include "app/process_start.h"
 #include "graphics/color.h"
 #include "graphics/graph.h"
@@ -274,20 +275,10 @@ void FMain::loadPendingPicture() {
 
 void FMain::buildMenus() {
     buildFileMenu();
-    auto make = [this](QMenu* m, const char* name, const QString& caption,
-                       const QKeySequence& key = QKeySequence()) {
-        auto* a = m->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::ApplicationShortcut);
-        }
-        return a;
-    };
     QMenu* run = menuBar()->addMenu(QStringLiteral("計算 (&K)"));
-    connect(make(run, "KepStVB", QStringLiteral("計算スタート   [VB] (&V)"), Qt::Key_F11),
+    connect(menuItem(run, "KepStVB", QStringLiteral("計算スタート   [VB] (&V)"), Qt::Key_F11),
             &QAction::triggered, this, [this] { interp_->KepStVB_Click(); });
-    connect(make(run, "KepStDll", QStringLiteral("計算スタート  [DLL] (&D)"), Qt::Key_F12),
+    connect(menuItem(run, "KepStDll", QStringLiteral("計算スタート  [DLL] (&D)"), Qt::Key_F12),
             &QAction::triggered, this, [this] { interp_->KepStDll_Click(); });
     run->addSeparator();
 
@@ -334,12 +325,12 @@ void FMain::buildMenus() {
                {"KepClpBRc", QStringLiteral("クリップボードに記録 (&1)"), 1}},
           [this](int v) { interp_->setClipboardRecord(v); });
     run->addSeparator();
-    connect(make(run, "PctrBClr", QStringLiteral("ピクチャーボックスをクリア (&Z)"), Qt::Key_F9),
+    connect(menuItem(run, "PctrBClr", QStringLiteral("ピクチャーボックスをクリア (&Z)"), Qt::Key_F9),
             &QAction::triggered, this, [this] {
                 if (wb_->BusySw) return;
                 interp_->PctrBClr();
             });
-    connect(make(run, "PrgrmINI", QStringLiteral("プログラム 初期化 (&P)")), &QAction::triggered, this,
+    connect(menuItem(run, "PrgrmINI", QStringLiteral("プログラム 初期化 (&P)")), &QAction::triggered, this,
             [this] { interp_->PrgrmINI_Click(); });
     buildMemoryMenu();
     buildTextMenu();
@@ -350,15 +341,6 @@ void FMain::buildMenus() {
 
 namespace {
 
-QAction* item(QMenu* m, const char* name, const QString& caption, const QKeySequence& key = {}) {
-    auto* a = m->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::ApplicationShortcut);
-    }
-    return a;
-}
 
 // A key for an item whose caption already names it.
 QAction* key(QWidget* owner, const char* name, const QKeySequence& k) {
@@ -376,16 +358,16 @@ void FMain::buildFileMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));
     fileMenu_ = m;
     TextOps* t = text_.get();
-    connect(item(m, "FlTxtOpn", QStringLiteral("テキストファイルを表示 [TxFDr]  (&O)"), Qt::Key_F5),
+    connect(menuItem(m, "FlTxtOpn", QStringLiteral("テキストファイルを表示 [TxFDr]  (&O)"), Qt::Key_F5),
             &QAction::triggered, this, [t] { t->FlTxtOpn_Click(); });
-    connect(item(m, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr]  (&O)"), Qt::Key_F7),
+    connect(menuItem(m, "TxtFlOpn", QStringLiteral("テキストファイルを表示 [PrgDr]  (&O)"), Qt::Key_F7),
             &QAction::triggered, this, [t] { t->TxtFlOpn_Click(); });
     m->addSeparator();
-    connect(item(m, "TxtFlSv", QStringLiteral("テキストの保存 (&S)"), Qt::Key_F6),
+    connect(menuItem(m, "TxtFlSv", QStringLiteral("テキストの保存 (&S)"), Qt::Key_F6),
             &QAction::triggered, this, [t] { t->TxtFlSv_Click(); });
-    connect(item(m, "FlTxtSvNm", QStringLiteral("テキストを保存 (名前付) (&A)")),
+    connect(menuItem(m, "FlTxtSvNm", QStringLiteral("テキストを保存 (名前付) (&A)")),
             &QAction::triggered, this, [t] { t->FlTxtSvNm_Click(); });
-    connect(item(m, "FlTxtSv", QStringLiteral("テキストを保存 (上書き) (&S)")),
+    connect(menuItem(m, "FlTxtSv", QStringLiteral("テキストを保存 (上書き) (&S)")),
             &QAction::triggered, this, [t] { t->FlTxtSv_Click(); });
     m->addSeparator();
     QMenu* load = m->addMenu(QStringLiteral("テキストファイルをメモリに記録 (&T)"));
@@ -401,18 +383,18 @@ void FMain::buildFileMenu() {
         connect(a, &QAction::triggered, this, [t, n] { t->TxtFMSv_Click(n); });
     }
     m->addSeparator();
-    connect(item(m, "PrvsFShw", QStringLiteral("初期化ファイルのファイルリスト (&I)")),
+    connect(menuItem(m, "PrvsFShw", QStringLiteral("初期化ファイルのファイルリスト (&I)")),
             &QAction::triggered, this, [this] {
                 ini_->PrvsFShw_Click();
                 if (!wb_->tx.SprtFl.empty() && fileMenu_->menuAction()) fileMenu_->popup(pos());
             });
-    connect(item(m, "PrvsFDlt", QStringLiteral("ファイルリストの削除 (&Z)")),
+    connect(menuItem(m, "PrvsFDlt", QStringLiteral("ファイルリストの削除 (&Z)")),
             &QAction::triggered, this, [t] { t->PrvsFDlt_Click(); });
     recentSeparator_ = m->addSeparator();
     recentSeparator_->setObjectName(QStringLiteral("SprtFl0"));
     recentSeparator_->setVisible(false);
     recentEnd_ = m->addSeparator();
-    connect(item(m, "FlEnd", QStringLiteral("終了 (&X)")), &QAction::triggered, this, &QWidget::close);
+    connect(menuItem(m, "FlEnd", QStringLiteral("終了 (&X)")), &QAction::triggered, this, &QWidget::close);
 }
 
 void FMain::buildMemoryMenu() {
@@ -434,65 +416,65 @@ void FMain::buildMemoryMenu() {
              [t](int n) { t->menuAppendData(n); });
     numbered(QStringLiteral("TxtM0 (&T)"), "TxtM0CpyM%1", 1, [t](int n) { t->menuCopyM0(n); });
     m->addSeparator();
-    connect(item(m, "MmryTxtShw", QStringLiteral("テキストボックスにメモリ(0～3)を表示 (&T)"),
+    connect(menuItem(m, "MmryTxtShw", QStringLiteral("テキストボックスにメモリ(0～3)を表示 (&T)"),
                  QKeySequence(Qt::CTRL | Qt::Key_T)),
             &QAction::triggered, this, [t] { t->MmryTxtShw_Click(); });
-    connect(item(m, "MmryDTxtShw", QStringLiteral("DtTxBx にメモリ(0～3)を表示 (&D)")),
+    connect(menuItem(m, "MmryDTxtShw", QStringLiteral("DtTxBx にメモリ(0～3)を表示 (&D)")),
             &QAction::triggered, this, [t] { t->MmryDTxtShw_Click(); });
     m->addSeparator();
-    connect(item(m, "TxtMINITr", QStringLiteral("テキストメモリ(TxtM0～3) 消去 (&T)")),
+    connect(menuItem(m, "TxtMINITr", QStringLiteral("テキストメモリ(TxtM0～3) 消去 (&T)")),
             &QAction::triggered, this, [t] { t->TxtMINITr_Click(); });
 }
 
 void FMain::buildTextMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("テキスト (&T)"));
     TextOps* t = text_.get();
-    connect(item(m, "TxtBxClrTr", QStringLiteral("テキストボックスをクリア (&C)")),
+    connect(menuItem(m, "TxtBxClrTr", QStringLiteral("テキストボックスをクリア (&C)")),
             &QAction::triggered, this, [t] { t->TxtBxClrTr_Click(); });
-    auto* exchange = item(m, "DtTxtExchngTxt", QStringLiteral("テキスト交換 ( DtTxBx , TxtBx ) (&X)    Alt+X"));
+    auto* exchange = menuItem(m, "DtTxtExchngTxt", QStringLiteral("テキスト交換 ( DtTxBx , TxtBx ) (&X)    Alt+X"));
     connect(exchange, &QAction::triggered, this, [t] { t->DtTxtExchngTxt_Click(); });
     connect(key(this, "DtTxtExchngKey", QKeySequence(Qt::ALT | Qt::Key_X)), &QAction::triggered,
             this, [t] { t->DtTxtExchngTxt_Click(); });
     m->addSeparator();
-    connect(item(m, "DtTxtBxVw", QStringLiteral("DtTxtBx を表示 (&V)")), &QAction::triggered, this,
+    connect(menuItem(m, "DtTxtBxVw", QStringLiteral("DtTxtBx を表示 (&V)")), &QAction::triggered, this,
             [t] { t->DtTxtBxVw(true); });
-    connect(item(m, "DtTxtBxVwN", QStringLiteral("DtTxtBx を隠す (&H)")), &QAction::triggered, this,
+    connect(menuItem(m, "DtTxtBxVwN", QStringLiteral("DtTxtBx を隠す (&H)")), &QAction::triggered, this,
             [t] { t->DtTxtBxVw(false); });
     connect(key(this, "DtTxtBxVwKey", QKeySequence(Qt::ALT | Qt::Key_D)), &QAction::triggered, this,
             [t] { t->toggleDataBox(); });
-    connect(item(m, "DtTxtClr", QStringLiteral("DtTxtBx をクリア (&L)")), &QAction::triggered, this,
+    connect(menuItem(m, "DtTxtClr", QStringLiteral("DtTxtBx をクリア (&L)")), &QAction::triggered, this,
             [t] { t->DtTxtClr(); });
     m->addSeparator();
-    connect(item(m, "EDIT", QStringLiteral("編集 ( Text Editor ) (&E)")), &QAction::triggered, this,
+    connect(menuItem(m, "EDIT", QStringLiteral("編集 ( Text Editor ) (&E)")), &QAction::triggered, this,
             [t] { t->EDIT_Click(); });
     m->addSeparator();
-    connect(item(m, "TxtFont", QStringLiteral("フォント 種類、サイズ (&F)")), &QAction::triggered,
+    connect(menuItem(m, "TxtFont", QStringLiteral("フォント 種類、サイズ (&F)")), &QAction::triggered,
             this, [t] { t->TxtFont_Click(); });
-    connect(item(m, "TxtFntColor", QStringLiteral("フォントカラー (&C)")), &QAction::triggered, this,
+    connect(menuItem(m, "TxtFntColor", QStringLiteral("フォントカラー (&C)")), &QAction::triggered, this,
             [t] { t->TxtFntColor_Click(); });
-    connect(item(m, "TxtBkColor", QStringLiteral("背景色 (&B)")), &QAction::triggered, this,
+    connect(menuItem(m, "TxtBkColor", QStringLiteral("背景色 (&B)")), &QAction::triggered, this,
             [t] { t->TxtBkColor_Click(); });
 }
 
 void FMain::buildSettingsMenu() {
     QMenu* m = menuBar()->addMenu(QStringLiteral("設定 (&S)"));
     IniOps* i = ini_.get();
-    connect(item(m, "SetViewPctrBx", QStringLiteral("現在の設定を表示(PctrBx) (&V)"),
+    connect(menuItem(m, "SetViewPctrBx", QStringLiteral("現在の設定を表示(PctrBx) (&V)"),
                  QKeySequence(Qt::SHIFT | Qt::Key_F11)),
             &QAction::triggered, this, [i] { i->SetViewPctrBx_Click(); });
-    connect(item(m, "SetViewDtTxtBx", QStringLiteral("現在の設定を表示(DtTxtBx) (&D)"),
+    connect(menuItem(m, "SetViewDtTxtBx", QStringLiteral("現在の設定を表示(DtTxtBx) (&D)"),
                  QKeySequence(Qt::SHIFT | Qt::Key_F12)),
             &QAction::triggered, this, [i] { i->SetViewDtTxtBx_Click(); });
     m->addSeparator();
-    connect(item(m, "SetRc", QStringLiteral("現在の設定をINIファイルに記録 (&R)")),
+    connect(menuItem(m, "SetRc", QStringLiteral("現在の設定をINIファイルに記録 (&R)")),
             &QAction::triggered, this, [i] { i->SetRc_Click(); });
-    connect(item(m, "INIF", QStringLiteral("INIファイルの編集 (&I)"), QKeySequence(Qt::CTRL | Qt::Key_I)),
+    connect(menuItem(m, "INIF", QStringLiteral("INIファイルの編集 (&I)"), QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, [i] { i->INIF_Click(); });
     QMenu* how = m->addMenu(QStringLiteral("INIファイルの編集方法 (&E)"));
     auto* g = new QActionGroup(this);
     for (auto [name, caption, v] : {std::tuple{"INIFEdNtpd", QStringLiteral("外部エディター (&0)"), 0},
                                     std::tuple{"INIFEdTxBx", QStringLiteral("テキストボックス (&1)"), 1}}) {
-        QAction* a = item(how, name, caption);
+        QAction* a = menuItem(how, name, caption);
         a->setCheckable(true);
         g->addAction(a);
         const int value = v;
@@ -502,7 +484,7 @@ void FMain::buildSettingsMenu() {
         });
     }
     m->addSeparator();
-    connect(item(m, "INIFNew", QStringLiteral("INIファイルで初期化 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_N)),
+    connect(menuItem(m, "INIFNew", QStringLiteral("INIファイルで初期化 (&N)"), QKeySequence(Qt::CTRL | Qt::Key_N)),
             &QAction::triggered, this, [this, i] {
                 i->INIFNew_Click();
                 syncOptionChecks();

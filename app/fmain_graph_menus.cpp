@@ -1,6 +1,7 @@
 // The Graph and Picture menus, the binary-memory items of the Memory menu,
 // and the window's side of the coordinate boxes and the add-picture box.
 #include "app/fmain.h"
+#include "app/menu_item.h"
 #include "graphics/binary_memory.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
@@ -11,20 +12,6 @@
 #include <QMenuBar>
 
 namespace morva {
-
-namespace {
-
-QAction* entry(QMenu* m, const char* name, const QString& caption, const QKeySequence& key = {}) {
-    auto* a = m->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::ApplicationShortcut);
-    }
-    return a;
-}
-
-} // namespace
 
 void FMain::buildGraphMenus() {
     // The graph routines are widget-free: after each command the window
@@ -42,7 +29,7 @@ void FMain::buildGraphMenus() {
     // separate window action so the menu does not show it twice.
     auto keyed = [this, &on](QMenu* m, const char* name, const QString& caption,
                              const QKeySequence& k, std::function<void()> op) {
-        on(entry(m, name, caption), op);
+        on(menuItem(m, name, caption), op);
         auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(name) + QStringLiteral("Key"));
         a->setShortcut(k);
@@ -66,9 +53,9 @@ void FMain::buildGraphMenus() {
     QMenu* g = menuBar()->addMenu(QStringLiteral("グラフ (&G)"));
     keyed(g, "PctrLnSzSrt", QStringLiteral("グラフ描画線　　　 (&L)  Alt+Shift+L"),
           QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_L), [&in = *interp_] { graph::PctrLnSzSrt(in); });
-    on(entry(g, "PctrBkColor", QStringLiteral("背景色、 XY軸色 (&B)")), [&in = *interp_] { graph::PctrBkColor(in); });
+    on(menuItem(g, "PctrBkColor", QStringLiteral("背景色、 XY軸色 (&B)")), [&in = *interp_] { graph::PctrBkColor(in); });
     g->addSeparator();
-    on(entry(g, "GrfPtON", QStringLiteral("位置表示 ON (&P)   PctrBx Shift+Click")),
+    on(menuItem(g, "GrfPtON", QStringLiteral("位置表示 ON (&P)   PctrBx Shift+Click")),
        [&in = *interp_] { graph::GrfPtON(in); });
     keyed(g, "GrfXYSet", QStringLiteral("  XY座標  (&2)  Alt+F11"), QKeySequence(Qt::ALT | Qt::Key_F11),
           [this, &in = *interp_] {
@@ -82,11 +69,11 @@ void FMain::buildGraphMenus() {
           });
     keyed(g, "GrfPtTxtOFF", QStringLiteral("座標入力 OFF (&X)  Alt+F10"),
           QKeySequence(Qt::ALT | Qt::Key_F10), [&in = *interp_] { graph::GrfPtTxtOFF(in); });
-    on(entry(g, "GrfPtOFF", QStringLiteral("位置表示 OFF (&E)  PctrBx Shift+Click")),
+    on(menuItem(g, "GrfPtOFF", QStringLiteral("位置表示 OFF (&E)  PctrBx Shift+Click")),
        [&in = *interp_] { graph::GrfPtOFF(in); });
     g->addSeparator();
-    on(entry(g, "Grf1Shw", QStringLiteral("Sinx  (&1)")), [&in = *interp_] { graph::demoCurve(in, false); });
-    on(entry(g, "Grf2Shw", QStringLiteral("Cosx (&2)")), [&in = *interp_] { graph::demoCurve(in, true); });
+    on(menuItem(g, "Grf1Shw", QStringLiteral("Sinx  (&1)")), [&in = *interp_] { graph::demoCurve(in, false); });
+    on(menuItem(g, "Grf2Shw", QStringLiteral("Cosx (&2)")), [&in = *interp_] { graph::demoCurve(in, true); });
     g->addSeparator();
     // One action for F9, listed in both menus.
     if (QAction* clear = action("PctrBClr")) g->addAction(clear);
@@ -95,58 +82,58 @@ void FMain::buildGraphMenus() {
 
     // ---- Picture
     QMenu* p = menuBar()->addMenu(QStringLiteral("ピクチャー (&P)"));
-    on(entry(p, "PctrOpnCpy", QStringLiteral("ファイル表示 [ PctrBx ] (&7)"), QKeySequence(Qt::SHIFT | Qt::Key_F7)),
+    on(menuItem(p, "PctrOpnCpy", QStringLiteral("ファイル表示 [ PctrBx ] (&7)"), QKeySequence(Qt::SHIFT | Qt::Key_F7)),
        [&in = *interp_] { picture::PctrOpnCpy(in); });
-    on(entry(p, "AddPctrOpn", QStringLiteral("ファイル表示 [ AddPctrBx ] (&O)"),
+    on(menuItem(p, "AddPctrOpn", QStringLiteral("ファイル表示 [ AddPctrBx ] (&O)"),
              QKeySequence(Qt::SHIFT | Qt::Key_F5)),
        [&in = *interp_] { picture::AddPctrOpn(in); });
     keyed(p, "AddPctrOpnShw", QStringLiteral("追加ファイルデータの再表示 (&3)    Alt+F5"),
           QKeySequence(Qt::ALT | Qt::Key_F5), [&in = *interp_] { picture::AddPctrOpnShw(in); });
     p->addSeparator();
-    on(entry(p, "PctrFSvPctrBx", QStringLiteral("ピクチャー保存 [ PctrBx ] (&8)"),
+    on(menuItem(p, "PctrFSvPctrBx", QStringLiteral("ピクチャー保存 [ PctrBx ] (&8)"),
              QKeySequence(Qt::SHIFT | Qt::Key_F8)),
        [&in = *interp_] { picture::PctrFSvPctrBx(in); });
-    on(entry(p, "PctrFSvAddPctrBx", QStringLiteral("ピクチャー保存 [ AddPctrBx ] (&S)"),
+    on(menuItem(p, "PctrFSvAddPctrBx", QStringLiteral("ピクチャー保存 [ AddPctrBx ] (&S)"),
              QKeySequence(Qt::SHIFT | Qt::Key_F6)),
        [&in = *interp_] { picture::PctrFSvAddPctrBx(in); });
     {
         QMenu* rec = p->addMenu(QStringLiteral("ピクチャーをメモリに記録 (&R)"));
         for (int n = 1; n <= 3; ++n)
-            on(entry(rec, QStringLiteral("BnryMRcPctrBxM%1").arg(n).toLatin1().constData(),
+            on(menuItem(rec, QStringLiteral("BnryMRcPctrBxM%1").arg(n).toLatin1().constData(),
                      QStringLiteral("PctrBx   BnryM%1 (&%1)").arg(n)),
                [&in = *interp_, n] { picture::recordMenu(in, false, n); });
         for (int n = 1; n <= 3; ++n)
-            on(entry(rec, QStringLiteral("BnryMRcAddPctrBxM%1").arg(n).toLatin1().constData(),
+            on(menuItem(rec, QStringLiteral("BnryMRcAddPctrBxM%1").arg(n).toLatin1().constData(),
                      QStringLiteral("AddPctrBx   BnryM%1 (&%2)").arg(n).arg(n + 3)),
                [&in = *interp_, n] { picture::recordMenu(in, true, n); });
     }
     p->addSeparator();
-    on(entry(p, "PctrBxShwAddPctrBx", QStringLiteral("PctrBxデータを表示 [ AddPctrBx ]  (&Q)")),
+    on(menuItem(p, "PctrBxShwAddPctrBx", QStringLiteral("PctrBxデータを表示 [ AddPctrBx ]  (&Q)")),
        [&in = *interp_] { picture::PctrBxShwAddPctrBx(in); });
     numbered(p, "AddPctrMmryShw", QStringLiteral("メモリデータを表示 [ AddPctrBx ]  (&M)"),
              "AddPctrMmryShwM%1", 0, 3, "BnryM%1 (&%2)", 0,
              [&in = *interp_](int n) { picture::showMemoryMenu(in, n, true); });
     numbered(p, "PctrMmryShw", QStringLiteral("メモリデータを表示 [ PctrBx ]  (&N)"), "PctrMmryShwM%1", 0, 3,
              "BnryM%1 (&%2)", 0, [&in = *interp_](int n) { picture::showMemoryMenu(in, n, false); });
-    on(entry(p, "AddPctrChngRc", QStringLiteral("AddPctrBxの変更を記録 (&X)")),
+    on(menuItem(p, "AddPctrChngRc", QStringLiteral("AddPctrBxの変更を記録 (&X)")),
        [&in = *interp_] { picture::AddPctrChngRc(in); });
-    on(entry(p, "AddPctrAddTr", QStringLiteral("AddPctrBxデータを追加 [ PctrBx ] (&A)"), Qt::Key_F8),
+    on(menuItem(p, "AddPctrAddTr", QStringLiteral("AddPctrBxデータを追加 [ PctrBx ] (&A)"), Qt::Key_F8),
        [&in = *interp_] { picture::AddPctrAddTr(in); });
     p->addSeparator();
     {
         QMenu* copy = p->addMenu(QStringLiteral("クリップボードにピクチャーを記録 (&K)"));
-        on(entry(copy, "ClpBGrfRcImg", QStringLiteral("PctrBx (&1)")),
+        on(menuItem(copy, "ClpBGrfRcImg", QStringLiteral("PctrBx (&1)")),
            [&in = *interp_] { picture::copyToClipboard(in, false); });
-        on(entry(copy, "ClpBGrfRcPctr", QStringLiteral("AddPctrBx (&2)")),
+        on(menuItem(copy, "ClpBGrfRcPctr", QStringLiteral("AddPctrBx (&2)")),
            [&in = *interp_] { picture::copyToClipboard(in, true); });
         QMenu* paste = p->addMenu(QStringLiteral("クリップボードのピクチャーを表示 (&V)"));
-        on(entry(paste, "ClpBGrfShwPctrBx", QStringLiteral("PctrBx (&1)")),
+        on(menuItem(paste, "ClpBGrfShwPctrBx", QStringLiteral("PctrBx (&1)")),
            [&in = *interp_] { picture::pasteFromClipboard(in, false); });
-        on(entry(paste, "ClpBGrfShwAddPctrBx", QStringLiteral("AddPctrBx (&2)")),
+        on(menuItem(paste, "ClpBGrfShwAddPctrBx", QStringLiteral("AddPctrBx (&2)")),
            [&in = *interp_] { picture::pasteFromClipboard(in, true); });
     }
     p->addSeparator();
-    on(entry(p, "AddPctrClr", QStringLiteral("追加ピクチャーボックスをクリア (&0)"),
+    on(menuItem(p, "AddPctrClr", QStringLiteral("追加ピクチャーボックスをクリア (&0)"),
              QKeySequence(Qt::SHIFT | Qt::Key_F9)),
        [&in = *interp_] { picture::AddPctrClr(in); });
     keyed(p, "PctrMmryClr", QStringLiteral("ピクチャーメモリを消去 (&D)            Alt+F9"),
@@ -164,7 +151,7 @@ void FMain::buildGraphMenus() {
         auto* group = new QActionGroup(this);
         for (auto [name, caption, v] : {std::tuple{"RdrwOFF", QStringLiteral("OFF (&0)"), false},
                                         std::tuple{"RdrwON", QStringLiteral("ON   (&1)"), true}}) {
-            QAction* a = entry(redraw, name, caption);
+            QAction* a = menuItem(redraw, name, caption);
             a->setCheckable(true);
             group->addAction(a);
             const bool value = v;
@@ -184,9 +171,9 @@ void FMain::buildGraphMenus() {
              [&in = *interp_](int n) { bnry::saveDialog(in, n); });
     numbered(m, nullptr, QStringLiteral("BnryM0 (&B)"), "BnryM0CpyM%1", 1, 3, "BnryM%1 (&%2)", 0,
              [&in = *interp_](int n) { bnry::copyFromM0(in, n); });
-    on(entry(m, "BnryMmryShwTtl", QStringLiteral("バイナリメモリ(0～3)を内部表示 (&I)      Shift+Ctrl+B")),
+    on(menuItem(m, "BnryMmryShwTtl", QStringLiteral("バイナリメモリ(0～3)を内部表示 (&I)      Shift+Ctrl+B")),
        [&in = *interp_] { bnry::showMenu(in, false); });
-    on(entry(m, "BnryMmryShwOtTtl", QStringLiteral("バイナリメモリ(0～3)を外部表示 (&O)     Shift+Ctrl+O")),
+    on(menuItem(m, "BnryMmryShwOtTtl", QStringLiteral("バイナリメモリ(0～3)を外部表示 (&O)     Shift+Ctrl+O")),
        [&in = *interp_] { bnry::showMenu(in, true); });
     for (auto [name, k, external] :
          {std::tuple{"BnryMmryShwTtlKey", Qt::Key_B, false}, std::tuple{"BnryMmryShwOtTtlKey", Qt::Key_O, true}}) {
@@ -198,7 +185,7 @@ void FMain::buildGraphMenus() {
         const bool ext = external;
         on(a, [&in = *interp_, ext] { bnry::showMenu(in, ext); });
     }
-    on(entry(m, "BnryMINITr", QStringLiteral("バイナリメモリ(BnryM0～3) 消去 (&B)")),
+    on(menuItem(m, "BnryMINITr", QStringLiteral("バイナリメモリ(BnryM0～3) 消去 (&B)")),
        [&in = *interp_] { bnry::clearAll(in); });
 }
 
