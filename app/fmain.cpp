@@ -341,7 +341,6 @@ void FMain::buildMenus() {
 
 namespace {
 
-
 // A key for an item whose caption already names it.
 QAction* key(QWidget* owner, const char* name, const QKeySequence& k) {
     auto* a = new QAction(owner);
