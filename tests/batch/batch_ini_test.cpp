@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "batch/batch_support.h"
+
 namespace {
 
 struct Home {
@@ -25,21 +27,10 @@ struct Home {
         f.write(bytes);
         return p;
     }
-    struct Result { int exit = -1; std::string out, err; };
+    using Result = morva::test::Result;
     Result run(QStringList args) const {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProgram(QStringLiteral(MORVA_BIN));
         args.prepend(QStringLiteral("--batch"));
-        p.setArguments(args);
-        p.start();
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        Result r;
-        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput().toStdString();
-        r.err = p.readAllStandardError().toStdString();
-        return r;
+        return morva::test::runMorva(args, {}, env);
     }
     // The picture box background after a run, from --png.
     QColor background(const QStringList& extra) const {

@@ -7,39 +7,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "batch/batch_support.h"
+
 namespace {
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
-
-// The environment of a user without settings of their own: the real
-// ~/.config is never read.
-QProcessEnvironment cleanEnvironment() {
-    static QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        env.insert(QLatin1String(v), home.filePath(QLatin1String(v)));
-    return env;
-}
-
-Result runMorva(const QStringList& args, const QByteArray& input = {},
-                const QProcessEnvironment& env = cleanEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProgram(QStringLiteral(MORVA_BIN));
-    p.setArguments(args);
-    p.start();
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    Result r;
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
-}
+using morva::test::Result;
+using morva::test::runMorva;
 
 struct Batch {
     QTemporaryDir dir;
@@ -51,7 +24,7 @@ struct Batch {
         return path;
     }
     Result run(const QByteArray& program, QStringList extra = {},
-               const QProcessEnvironment& env = cleanEnvironment()) {
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         extra.prepend(QStringLiteral("--batch"));
         extra.append(write(program));
         return runMorva(extra, {}, env);
@@ -137,7 +110,7 @@ TEST(BatchMode, PngHoldsThePictureBox) {
 
 TEST(BatchMode, MissingEngineLibraryIsReported) {
     Batch b;
-    QProcessEnvironment env = cleanEnvironment();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MORVA_KEP"), QStringLiteral("/nonexistent/libkep.so"));
     Result r = b.run("5", {QStringLiteral("--engine")}, env);
     EXPECT_EQ(r.exit, 1);
