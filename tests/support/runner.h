@@ -13,13 +13,14 @@
 
 namespace morva::test {
 
-struct Runner {
+template <class HostT>
+struct BasicRunner {
     std::unique_ptr<Workbench> wb = std::make_unique<Workbench>();
-    HeadlessHost host;
+    HostT host;
     Interp in{*wb, host};
     QStringList printed;   // every text line printed into the picture box
 
-    Runner() {
+    BasicRunner() {
         wb->pic.onPrintLine = [this](const QString& l) { printed << l; };
     }
 
@@ -48,6 +49,8 @@ struct Runner {
     // The procedure named by the last report.
     std::string proc() const { return wb->ErrProcRpt.toStdString(); }
 };
+
+using Runner = BasicRunner<HeadlessHost>;
 
 // A run that hands back its printed text.
 struct ProcRunner : Runner {
