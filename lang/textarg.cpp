@@ -67,7 +67,7 @@ void Interp::ChrTr(int offset, int blankSkip, QStringView d, LineEnd le, EndMode
     const int32_t start = w.PgPt;
     bool missing = false;
     for (;;) {
-        const char16_t c = w.PgPt >= 1 && w.PgPt <= w.PgLen ? at(w.PgPt) : char16_t(0);
+        const char16_t c = at(w.PgPt);   // 0 outside the text
         const bool end = w.PgPt < 1 || w.PgPt > w.PgLen;
         r.ScanStop = end ? QString() : QString(QChar(c));
         if (end) {

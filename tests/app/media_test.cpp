@@ -24,15 +24,19 @@ QByteArray silentWav() {
     return b;
 }
 
+QString writeSilentWav(const QTemporaryDir& dir, const char* name) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(silentWav());
+    return path;
+}
+
 } // namespace
 
 TEST(MediaPlayback, PlaysAFileOrSaysWhyNot) {
     QTemporaryDir dir;
-    const QString wav = dir.filePath(QStringLiteral("s.wav"));
-    QFile f(wav);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(silentWav());
-    f.close();
+    const QString wav = writeSilentWav(dir, "s.wav");
 
     QtMediaHost host;
     QString why;
@@ -51,11 +55,7 @@ TEST(MediaPlayback, PlaysAFileOrSaysWhyNot) {
 
 TEST(MediaPlayback, BinaryMemoryShowsWavThroughThePlayer) {
     QTemporaryDir dir;
-    const QString wav = dir.filePath(QStringLiteral("t.wav"));
-    QFile f(wav);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(silentWav());
-    f.close();
+    const QString wav = writeSilentWav(dir, "t.wav");
 
     FMain w;
     w.state().set.TmpDr = dir.path();
