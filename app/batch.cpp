@@ -3,8 +3,8 @@
 #include "lang/dump.h"
 #include "lang/headless_host.h"
 #include "lang/interp.h"
-#include "settings/iniops.h"
-#include "text/cp932.h"
+#include "lang/iniops.h"
+#include "base/cp932.h"
 #include "text/textops.h"
 
 #include <QCoreApplication>
@@ -115,7 +115,7 @@ int runBatch(const QStringList& args) {
     if (iniFile.isEmpty() && !QFile::exists(ini.iniPath)) ini.iniPath = wb->paths.shippedIni;
     if (!iniFile.isEmpty()) ini.iniPath = iniFile;
     if (!iniFile.isEmpty() || QFile::exists(ini.iniPath)) {
-        wb->pic.onPrintLine = [](const QString& line) { out(stderr, line); };
+        host.onPrintLine = [](const QString& line) { out(stderr, line); };
         if (!ini.INILoad()) {
             out(stderr, QStringLiteral("morva: settings file ") + ini.iniPath);
             return 2;
@@ -123,7 +123,7 @@ int runBatch(const QStringList& args) {
         wb->ErrStop = 0;
     }
 
-    wb->pic.onPrintLine = [](const QString& line) { out(stdout, line); };
+    host.onPrintLine = [](const QString& line) { out(stdout, line); };
     host.setTfxText(text);
     host.clearTfxChanged();
 

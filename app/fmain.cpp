@@ -1,11 +1,13 @@
 #include "app/fmain.h"
+#include "app/clipboard_image.h"
+#include "app/sendkeys_window.h"
 #include "app/menu_item.h"
 #include "app/process_start.h"
-#include "graphics/color.h"
+#include "base/color.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
-#include "settings/startup.h"
-#include "text/filename.h"
+#include "lang/startup.h"
+#include "base/filename.h"
 #include "text/pages.h"
 #include "text/textpos.h"
 
@@ -202,11 +204,11 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
         dataShown_ = wb_->rc.DtTxBox;
     });
 
-    wb_->gr.pictureHost = &pictureHost_;
-    pictureHost_.onError = [this](const QString& text) { interp_->setLbl(Lbl2, text); };
-    // What the control commands ask of the window.
-    wb_->rc.setMainVisible = [this](bool v) { setVisible(v); };
-    wb_->rc.closeMain = [this] { QTimer::singleShot(0, this, &QWidget::close); };
+    media_.onError = [this](const QString& text) { interp_->setLbl(Lbl2, text); };
+    timer5_.setInterval(100);
+    connect(&timer5_, &QTimer::timeout, this, [this] {
+        if (Core::nowMs() >= showAt_) showMainWindow();
+    });
 
     buildMenus();
     text_->applyLook();
@@ -217,7 +219,6 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
 
 FMain::~FMain() {
     qApp->removeEventFilter(this);
-    wb_->gr.pictureHost = nullptr;
 }
 
 QWidget* FMain::pictureBox() const { return pictureWidget_; }
@@ -708,8 +709,25 @@ void FMain::setPointer(Pointer p) {
     else if (p == Pointer::ArrowHourglass) QGuiApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
+void FMain::hideMainWindow(int64_t untilMs) {
+    showAt_ = untilMs;
+    setVisible(false);
+    timer5_.start();
+}
+
 void FMain::showMainWindow() {
+    timer5_.stop();
     if (!isVisible()) show();
+}
+
+void FMain::closeMainWindow() { QTimer::singleShot(0, this, &QWidget::close); }
+
+bool FMain::clipboardHasText() const { return clipboard::hasText(); }
+std::optional<QImage> FMain::clipboardImage() const { return clipboard::image(); }
+bool FMain::setClipboardImage(const QImage& image) { return clipboard::setImage(image); }
+bool FMain::playMedia(const QString& path, QString* why) { return media_.playMedia(path, why); }
+bool FMain::sendKeys(const std::vector<KeyStroke>& strokes, QString* why) {
+    return sendKeysToFocus(strokes, why);
 }
 
 void FMain::minimizeWindow() { setWindowState(windowState() | Qt::WindowMinimized); }

@@ -4,18 +4,19 @@
 // the interpreter and the text and settings operations, and implements the
 // host interface with its widgets.
 #include "app/media_host.h"
-#include "lang/host.h"
+#include "base/host.h"
 #include "lang/interp.h"
-#include "graphics/qt_picture_host.h"
-#include "lang/workbench.h"
-#include "settings/iniops.h"
+#include "base/workbench.h"
+#include "lang/iniops.h"
 #include "text/textops.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -47,6 +48,9 @@ public:
     QWidget* pictureBox() const;
     QLabel* label(LabelId id) { return labels_[id]; }
     QAction* action(const char* name) const;
+    QtMediaHost& media() { return media_; }
+    // Tests watch the lines printed into the picture box.
+    std::function<void(const QString&)> onPrintLine;
 
     // Host
     void labelChanged(LabelId id) override;
@@ -81,10 +85,19 @@ public:
                       QString* why) override;
     bool setClipboardText(const QString& text) override;
     QString clipboardText() const override;
+    bool clipboardHasText() const override;
+    std::optional<QImage> clipboardImage() const override;
+    bool setClipboardImage(const QImage& image) override;
+    bool playMedia(const QString& path, QString* why) override;
+    bool sendKeys(const std::vector<KeyStroke>& strokes, QString* why) override;
+    void linePrinted(const QString& line) override { if (onPrintLine) onPrintLine(line); }
     void yield() override;
     void setPointer(Pointer p) override;
     bool minimized() const override { return isMinimized(); }
+    void hideMainWindow(int64_t untilMs) override;
     void showMainWindow() override;
+    void stopShowTimer() override { timer5_.stop(); }
+    void closeMainWindow() override;
     void minimizeWindow() override;
     void applyLayout(int n) override;
     void recentFilesChanged() override;
@@ -126,7 +139,9 @@ private:
     int txyzShown_ = 0;
     QRect overlayRect_;
     qint64 overlayKey_ = 0;
-    QtMediaHost pictureHost_;
+    QtMediaHost media_;
+    QTimer timer5_;          // shows the window hidden by "%V0" again
+    int64_t showAt_ = 0;
     QAction* recentSeparator_ = nullptr;
     QAction* recentEnd_ = nullptr;
     std::vector<QAction*> recentActions_;

@@ -1,8 +1,9 @@
 // The Graph and Picture menus, the binary-memory items of the Memory menu,
 // and the window's side of the coordinate boxes and the add-picture box.
+#include "lang/picture_memory.h"
 #include "app/fmain.h"
 #include "app/menu_item.h"
-#include "graphics/binary_memory.h"
+#include "text/binary_memory.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
 

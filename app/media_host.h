@@ -1,8 +1,7 @@
 #pragma once
 // Built-in media playback for the binary memories' internal display: sound
 // through Qt Multimedia, video in a window of its own.
-#include "graphics/qt_picture_host.h"
-
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -12,11 +11,12 @@ class QVideoWidget;
 
 namespace morva {
 
-class QtMediaHost : public QtPictureHost {
+class QtMediaHost {
 public:
     QtMediaHost();
-    ~QtMediaHost() override;
-    bool playMedia(const QString& path, QString* why) override;
+    ~QtMediaHost();
+    // Plays a media file; false with a reason when it cannot.
+    bool playMedia(const QString& path, QString* why);
 
     // A playback failure found after playMedia returned (bad file, codec).
     std::function<void(const QString&)> onError;

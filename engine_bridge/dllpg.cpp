@@ -2,10 +2,10 @@
 // calls SbDl and serves its requests, program transfer and the engine's
 // error report.
 #include "lang/interp.h"
-#include "lang/numtext.h"
-#include "graphics/color.h"
+#include "base/numtext.h"
+#include "base/color.h"
 #include "graphics/graph.h"
-#include "text/cp932.h"
+#include "base/cp932.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -275,7 +275,7 @@ bool Interp::FXPGDLL() {
     if (w.GrfTrSw && c != u'@') {
         w.PgPt = w.EngCtl[152] + w.en.GrfStDll + 1;
         w.DLLSt = 0;   // the position is the interpreter's, counted in the whole text
-        err(QStringLiteral("gS[gs]～gEの間では使用できないコード"), QStringLiteral("ErMsg"), kDLLPg);
+        err(QStringLiteral("gS[gs]～gEの間では使用できないコード"), kErMsg, kDLLPg);
         return false;
     }
     w.VBDLLTr = QStringLiteral("DLL+VB");

@@ -1,31 +1,23 @@
 // The graph commands "g", the graph scale and set-ups, the position display
 // and the Graph menu.
 #include "graphics/graph.h"
-#include "graphics/binary_memory.h"
-#include "graphics/color.h"
-#include "lang/interp.h"
-#include "lang/numtext.h"
+#include "base/color.h"
+#include "base/core.h"
+#include "base/workbench.h"
+#include "base/numtext.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
 namespace morva {
 namespace {
 
-const QString kErMsg = QStringLiteral("ErMsg");
-const QString kGrphTr = QStringLiteral("GrphTr");
 
 // GrfCell colours are numbers; the box wants 0x00BBGGRR.
 uint32_t cellColor(double v) {
-    const double r = graph::roundHalfEven(v);
+    const double r = roundHalfEven(v);
     if (!(r >= 0)) return 0;
     return r >= 16777215.0 ? 0xFFFFFFu : uint32_t(r);
-}
-
-// The colour number n of gc/gLc: |X| to 3 decimals (ties to even), truncated.
-double colorNumber(double x) {
-    return std::trunc(graph::roundHalfEven(std::fabs(x) * 1000.0) / 1000.0);
 }
 
 } // namespace
@@ -39,19 +31,7 @@ uint32_t paletteColor(int n) {
     return table[std::clamp(n, 0, 15)];
 }
 
-double valOf(const QString& text) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return 0;
-    QString t = m.captured(1);
-    t.replace(QChar('d'), QChar('e')).replace(QChar('D'), QChar('e'));
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
-void XYEx(Interp& in) {
+void XYEx(Core& in) {
     Workbench& w = in.w;
     GraphState& s = w.gr;
     auto& g = w.GrfCell;
@@ -85,7 +65,7 @@ void XYEx(Interp& in) {
     w.pic.setScale(-width / 2, -height / 2, width, height);
 }
 
-void GEx(Interp& in, bool axes) {
+void GEx(Core& in, bool axes) {
     Workbench& w = in.w;
     GraphState& s = w.gr;
     auto& g = w.GrfCell;
@@ -117,7 +97,7 @@ void GEx(Interp& in, bool axes) {
     }
 }
 
-QPointF project(const Interp& in, double x, double y, double z) {
+QPointF project(const Core& in, double x, double y, double z) {
     const GraphState& s = in.w.gr;
     const float Sx = float(s.GrfSx), Cx = float(s.GrfCx), Sy = float(s.GrfSy), Cy = float(s.GrfCy),
                 Sz = float(s.GrfSz), Cz = float(s.GrfCz);
@@ -130,7 +110,7 @@ QPointF project(const Interp& in, double x, double y, double z) {
     return QPointF(d, e);
 }
 
-void GExZ(Interp& in, bool axes) {
+void GExZ(Core& in, bool axes) {
     Workbench& w = in.w;
     GraphState& s = w.gr;
     auto& g = w.GrfCell;
@@ -164,7 +144,7 @@ void GExZ(Interp& in, bool axes) {
     p.drawWidth = w.set.PGrSz;
 }
 
-void plot2D(Interp& in) {
+void plot2D(Core& in) {
     const auto& g = in.w.GrfCell;
     const GraphState& s = in.w.gr;
     const float x = float(g[1]), y = float(g[2]);
@@ -172,13 +152,13 @@ void plot2D(Interp& in) {
         in.w.pic.pset(x, -double(y), cellColor(g[0]));
 }
 
-void plot3D(Interp& in) {
+void plot3D(Core& in) {
     const auto& g = in.w.GrfCell;
     const QPointF d = project(in, g[1], g[2], g[3]);
     in.w.pic.pset(d.x(), -d.y(), cellColor(g[0]));
 }
 
-bool printJ(Interp& in) {
+bool printJ(Core& in) {
     Workbench& w = in.w;
     PictureBox& p = w.pic;
     p.currentX = w.GrfCell[1];
@@ -190,23 +170,22 @@ bool printJ(Interp& in) {
     return true;
 }
 
-void endGraph(Interp& in) {
+void endGraph(Core& in) {
     in.w.pic.setPrintScale();
     GrfPtON(in);
 }
 
-void settingsReset(Interp& in) {
+void settingsReset(Core& in) {
     GraphState& s = in.w.gr;
     s.TXYZ.fill(QStringLiteral("1"));
     s.GrfPSwTxt = 0;
-    bnry::clearAll(in.w);
     in.w.pic.setPrintScale();
     s.PctrMvDfPs = 10;
 }
 
 // ---------------------------------------------------------------- position display
 
-void GrfPtON(Interp& in) {
+void GrfPtON(Core& in) {
     GraphState& s = in.w.gr;
     if (s.GrfPtSw != 2 && s.GrfPtSw != 3) s.GrfPtSw = 2;
     XYEx(in);
@@ -215,7 +194,7 @@ void GrfPtON(Interp& in) {
     in.w.pic.currentY = in.w.pic.scaleTop();
 }
 
-void GrfPtOFF(Interp& in) {
+void GrfPtOFF(Core& in) {
     GraphState& s = in.w.gr;
     s.GrfPSwTxt = 0;
     in.h.setPointer(Pointer::Default);
@@ -226,7 +205,7 @@ void GrfPtOFF(Interp& in) {
     if (in.h.tfxVisible()) in.h.focusTfx();
 }
 
-void shiftClick(Interp& in) {
+void shiftClick(Core& in) {
     if (in.w.gr.GrfPtSw == 0) GrfPtON(in);
     else GrfPtOFF(in);
 }
@@ -248,7 +227,7 @@ namespace {
 
 // The pointer's graph coordinates, rounded to k digits with small values
 // shown as 0; false after the digit report.
-bool shownCoords(Interp& in, QPointF px, int k, bool raw, double& x, double& y) {
+bool shownCoords(Core& in, QPointF px, int k, bool raw, double& x, double& y) {
     GraphState& s = in.w.gr;
     const QPointF u = in.w.pic.userOf(px);
     x = u.x();
@@ -268,7 +247,7 @@ bool shownCoords(Interp& in, QPointF px, int k, bool raw, double& x, double& y) 
 
 } // namespace
 
-void pointerMove(Interp& in, QPointF px) {
+void pointerMove(Core& in, QPointF px) {
     GraphState& s = in.w.gr;
     if (s.GrfPtSw == 0) return;
     PictureBox& p = in.w.pic;
@@ -285,7 +264,7 @@ void pointerMove(Interp& in, QPointF px) {
     in.setLbl(Lbl3, numText(x) + QStringLiteral("   ") + numText(-y));
 }
 
-void leftClick(Interp& in, QPointF px, bool ctrl) {
+void leftClick(Core& in, QPointF px, bool ctrl) {
     Workbench& w = in.w;
     GraphState& s = w.gr;
     if (s.GrfPtSw == 0) return;
@@ -320,19 +299,19 @@ void leftClick(Interp& in, QPointF px, bool ctrl) {
 
 // ---------------------------------------------------------------- entry boxes
 
-void GrfXYSet(Interp& in) {
+void GrfXYSet(Core& in) {
     in.w.gr.GrfPtSw = in.w.gr.GrfPSwTxt = 2;
     XYEx(in);
 }
 
-void GrfXYZSet(Interp& in) {
+void GrfXYZSet(Core& in) {
     in.w.gr.GrfPtSw = in.w.gr.GrfPSwTxt = 3;
     XYEx(in);
 }
 
-void GrfPtTxtOFF(Interp& in) { in.w.gr.GrfPSwTxt = 0; }
+void GrfPtTxtOFF(Core& in) { in.w.gr.GrfPSwTxt = 0; }
 
-void txyzChanged(Interp& in, int box, const QString& text) {
+void txyzChanged(Core& in, int box, const QString& text) {
     if (box < 0 || box > 2) return;
     in.w.gr.TXYZ[size_t(box)] = text;
     if (in.w.gr.GrfPtSw == 2 || in.w.gr.GrfPtSw == 3) XYEx(in);
@@ -340,7 +319,7 @@ void txyzChanged(Interp& in, int box, const QString& text) {
 
 // ---------------------------------------------------------------- menu
 
-bool beginOp(Interp& in) {
+bool beginOp(Core& in) {
     Workbench& w = in.w;
     if (w.PgON > 0 && w.HLTON != Halt::DllCode && w.HLTON != Halt::VBCode) {
         in.setLbl(Lbl2, QStringLiteral("プログラムの終了が必要"));
@@ -357,9 +336,9 @@ bool beginOp(Interp& in) {
     return true;
 }
 
-void endOp(Interp& in) { in.w.BusySw = false; }
+void endOp(Core& in) { in.w.BusySw = false; }
 
-void PctrLnSzSrt(Interp& in) {
+void PctrLnSzSrt(Core& in) {
     Workbench& w = in.w;
     if (w.PgON > 0 && w.HLTON != Halt::DllCode && w.HLTON != Halt::VBCode) {
         in.setLbl(Lbl2, QStringLiteral("プログラムの終了が必要"));
@@ -373,12 +352,14 @@ void PctrLnSzSrt(Interp& in) {
     in.setLbl(Lbl2, QStringLiteral("描画線サイズ[XY軸 , グラフ] ( OFF ⇒  Escキー )"));
 }
 
-void lineWidthsEntered(Interp& in, const QString& text) {
+void registerEntryModes(Core& in) { in.entryModes[QStringLiteral("PctrLnSz")] = lineWidthsEntered; }
+
+void lineWidthsEntered(Core& in, const QString& text) {
     Settings& s = in.w.set;
     const QStringList parts = text.split(QChar(','));
     auto width = [](const QString& t) {
         const double v = std::fabs(valOf(t));
-        return int(std::clamp(graph::roundHalfEven(v), 1.0, 1000.0));
+        return int(std::clamp(roundHalfEven(v), 1.0, 1000.0));
     };
     s.PXYSz = width(parts.value(0));
     s.PGrSz = width(parts.value(1));
@@ -391,7 +372,7 @@ QString hexColor(uint32_t c) { return QString::number(c, 16).toUpper(); }
 QString fontSizeText(double v) { return numText(v); }
 } // namespace
 
-void PctrBkColor(Interp& in) {
+void PctrBkColor(Core& in) {
     if (!beginOp(in)) return;
     Workbench& w = in.w;
     const auto back = in.h.colorDialog(w.set.PBClr);
@@ -408,7 +389,7 @@ void PctrBkColor(Interp& in) {
     endOp(in);
 }
 
-void PctrBClr(Interp& in) {
+void PctrBClr(Core& in) {
     Workbench& w = in.w;
     GraphState& s = w.gr;
     w.pic.removePicture();
@@ -425,7 +406,7 @@ void PctrBClr(Interp& in) {
     if (in.h.dataBoxVisible()) in.setLbl(Lbl2, QStringLiteral("ピクチャーボックス クリア"));
 }
 
-void applyPictureSettings(Interp& in) {
+void applyPictureSettings(Core& in) {
     Workbench& w = in.w;
     w.pic.setFont(w.set.PFnNm, w.set.PFnSz);
     w.pic.setFontStyles(w.set.PFnOt);
@@ -435,7 +416,7 @@ void applyPictureSettings(Interp& in) {
     w.gr.PctrMvDfPs = 10;
 }
 
-void PctrINITr(Interp& in) {
+void PctrINITr(Core& in) {
     Workbench& w = in.w;
     w.set.PFnNm = w.setI.PFnNm;
     w.set.PFnSz = w.setI.PFnSz;
@@ -452,9 +433,9 @@ void PctrINITr(Interp& in) {
     in.setLbl(Lbl2, QStringLiteral("PctrBx(XY軸色, 背景色, フォント)を初期化"));
 }
 
-void demoCurve(Interp& in, bool cosine) {
+void demoCurve(Core& in, bool cosine) {
     Workbench& w = in.w;
-    const int64_t t0 = Interp::nowMs();
+    const int64_t t0 = Core::nowMs();
     w.GrfCell[4] = 2;
     w.GrfCell[5] = 1;
     GEx(in, true);
@@ -471,105 +452,10 @@ void demoCurve(Interp& in, bool cosine) {
     p.setPrintScale();
     GrfPtON(in);
     in.h.setPointer(Pointer::Default);
-    in.setLbl(Lbl3, numText(double(Interp::nowMs() - t0) / 1000.0) + QStringLiteral("[Sec]"));
+    in.setLbl(Lbl3, numText(double(Core::nowMs() - t0) / 1000.0) + QStringLiteral("[Sec]"));
     p.foreColor = w.set.PFClr;
 }
 
 } // namespace graph
-
-// ---------------------------------------------------------------- the commands
-
-void Interp::GrfTr() {
-    const int32_t gPos = w.PgPt;
-    auto& g = w.GrfCell;
-    ++w.PgPt;
-    const char16_t c = at(w.PgPt);
-    switch (c) {
-    case u'x': g[1] = w.X(); return;
-    case u'y': g[2] = w.X(); return;
-    case u'z': g[3] = w.X(); return;
-    case u'X': lift(); w.X() = g[1]; return;
-    case u'Y': lift(); w.X() = g[2]; return;
-    case u'Z': lift(); w.X() = g[3]; return;
-    case u'P': graph::plot2D(*this); return;
-    case u'p': graph::plot3D(*this); return;
-    case u'J':
-        if (!graph::printJ(*this)) err(QStringLiteral("JX  22000 < X"), kErMsg, kGrphTr);
-        return;
-    case u'c': case u'C': {
-        const double n = colorNumber(w.X());
-        if (c == u'c') {
-            if (!(n < 16777216)) { err(QStringLiteral("16M色(0～FFFF) "), kErMsg, kGrphTr); return; }
-            g[0] = n;
-        } else {
-            if (!(n < 16)) { err(QStringLiteral("16色(0～15) "), kErMsg, kGrphTr); return; }
-            g[0] = graph::paletteColor(int(n));
-        }
-        return;
-    }
-    case u'R': {
-        ++w.PgPt;
-        switch (at(w.PgPt)) {
-        case u'x': g[7] = w.X(); return;
-        case u'y': g[8] = w.X(); return;
-        case u'z': g[9] = w.X(); return;
-        case u'X': lift(); w.X() = g[7]; return;
-        case u'Y': lift(); w.X() = g[8]; return;
-        case u'Z': lift(); w.X() = g[9]; return;
-        default: err(QStringLiteral("gR_ "), kErMsg, kGrphTr); return;
-        }
-    }
-    case u'L': {
-        ++w.PgPt;
-        const char16_t l = at(w.PgPt);
-        switch (l) {
-        case u'x': g[4] = std::fabs(w.X()); return;
-        case u'y': g[5] = std::fabs(w.X()); return;
-        case u'z': g[6] = std::fabs(w.X()); return;
-        case u'X': lift(); w.X() = g[4]; return;
-        case u'Y': lift(); w.X() = g[5]; return;
-        case u'Z': lift(); w.X() = g[6]; return;
-        case u'c': case u'C': {
-            const double n = colorNumber(w.X());
-            if (l == u'c') {
-                if (!(n < 16777216)) { err(QStringLiteral("16M色(0～FFFF) "), kErMsg, kGrphTr); return; }
-                g[10] = n;
-            } else {
-                if (!(n < 16)) { err(QStringLiteral("16色(0～15) "), kErMsg, kGrphTr); return; }
-                g[10] = graph::paletteColor(int(n));
-            }
-            return;
-        }
-        default: err(QStringLiteral("gL_ "), kErMsg, kGrphTr); return;
-        }
-    }
-    case u'S': case u's': {
-        if (w.PgText.indexOf(QStringLiteral("gE"), w.PgPt, Qt::CaseInsensitive) < 0) {
-            w.PgPt = gPos;
-            err(QStringLiteral("gE がない"), kErMsg, kGrphTr);
-            return;
-        }
-        w.GrfTrSw = true;
-        const bool axes = at(w.PgPt + 1) == u'L';
-        if (axes) ++w.PgPt;
-        if (c == u'S') graph::GEx(*this, axes);
-        else graph::GExZ(*this, axes);
-        return;
-    }
-    case u'E':
-        if (!w.GrfTrSw) {
-            w.PgPt = gPos;
-            err(QStringLiteral("gS がない"), kErMsg, kGrphTr);
-            return;
-        }
-        w.GrfTrSw = false;
-        graph::endGraph(*this);
-        return;
-    default:
-        if (c == 0) w.PgPt = gPos;
-        err(QStringLiteral("g_ "), kErMsg, kGrphTr);
-        return;
-    }
-}
 
 } // namespace morva

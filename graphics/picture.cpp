@@ -1,10 +1,11 @@
 // Pictures and picture memories.
 #include "graphics/picture.h"
-#include "graphics/binary_memory.h"
+#include "text/binary_memory.h"
 #include "graphics/graph.h"
+#include "base/textfile.h"
 #include "lang/interp.h"
-#include "lang/numtext.h"
-#include "text/filename.h"
+#include "base/numtext.h"
+#include "base/filename.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,10 +22,6 @@ namespace {
 constexpr double kTwips = 15;   // twips to a pixel
 const QString kOpenFilter = QStringLiteral("All( *.* )|*.*|BMP, JPG, GIF|*.Bmp;*.Jpg;*.Gif|");
 const QString kSaveFilter = QStringLiteral("All ( *.* )|*.*|");
-
-bool addShown(const GraphState& s) { return s.BxPctrVVsbl >= AddShown; }
-
-void notShown(Interp& in) { in.setLbl(Lbl2, QStringLiteral("追加ピクチャーが表示されてない")); }
 
 QString depthText(int bits) {
     switch (bits) {
@@ -54,7 +51,7 @@ int fileBits(const QString& path, const QImage& img) {
     return img.depth();
 }
 
-void setInfo(Interp& in, int width, int height, int bits) {
+void setInfo(Core& in, int width, int height, int bits) {
     GraphState& s = in.w.gr;
     s.BtMpHdrWdth = width;
     s.BtMpHdrHght = height;
@@ -80,49 +77,19 @@ int readPicture(const QString& path, QImage& img) {
 }
 
 // The bytes of the picture file into memory 0, without the menu's texts.
-void keepInMemory0(Interp& in, const QString& path) {
+void keepInMemory0(Core& in, const QString& path) {
     if (in.w.gr.BtMpSize > 209715200) return;
     QFile f(localPath(path));
     if (!f.open(QIODevice::ReadOnly)) return;
-    BinaryMemory& m = in.w.gr.bnry[0];
+    BinaryMemory& m = in.w.tx.bnry[0];
     m.bytes = f.readAll();
     m.length = double(m.bytes.size());
     m.flag = 1;
     m.name = path;
 }
 
-QImage boxImage(const Interp& in, int source) {
-    const GraphState& s = in.w.gr;
-    switch (source) {
-    case 1: return in.w.pic.image();
-    case 2: return s.addView;
-    case 3: return s.addFull;
-    case 4: return s.cpy1;
-    case 5: return s.cpy2;
-    default: return QImage();
-    }
-}
-
-QString boxFile(const Interp& in, int source) {
-    const GraphState& s = in.w.gr;
-    switch (source) {
-    case 1: return s.pctrFile;
-    case 2: return s.addFile;
-    case 3: return s.mFile;
-    default: return QString();
-    }
-}
-
-QByteArray bmpBytes(const QImage& img) {
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.convertToFormat(QImage::Format_RGB32).save(&b, "BMP");
-    return bytes;
-}
-
 // Shows the add picture with the current cut; "範囲外" leaves it as it was.
-bool transform(Interp& in) {
+bool transform(Core& in) {
     GraphState& s = in.w.gr;
     const Cut c = cutOf(s);
     if (!c.ok) {
@@ -138,11 +105,50 @@ bool transform(Interp& in) {
 bool numberList(const QString& text, int count, std::vector<double>& out) {
     const QStringList parts = text.split(QChar(','));
     out.assign(size_t(count), 0);
-    for (int i = 0; i < count && i < parts.size(); ++i) out[size_t(i)] = std::fabs(graph::valOf(parts[i]));
+    for (int i = 0; i < count && i < parts.size(); ++i) out[size_t(i)] = std::fabs(valOf(parts[i]));
     return true;
 }
 
 } // namespace
+
+QByteArray bmpBytes(const QImage& img) {
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.convertToFormat(QImage::Format_RGB32).save(&b, "BMP");
+    return bytes;
+}
+
+
+QString boxFile(const Core& in, int source) {
+    const GraphState& s = in.w.gr;
+    switch (source) {
+    case 1: return s.pctrFile;
+    case 2: return s.addFile;
+    case 3: return s.mFile;
+    default: return QString();
+    }
+}
+
+
+QImage boxImage(const Core& in, int source) {
+    const GraphState& s = in.w.gr;
+    switch (source) {
+    case 1: return in.w.pic.image();
+    case 2: return s.addView;
+    case 3: return s.addFull;
+    case 4: return s.cpy1;
+    case 5: return s.cpy2;
+    default: return QImage();
+    }
+}
+
+
+void notShown(Core& in) { in.setLbl(Lbl2, QStringLiteral("追加ピクチャーが表示されてない")); }
+
+
+bool addShown(const GraphState& s) { return s.BxPctrVVsbl >= AddShown; }
+
 
 Cut cutOf(const GraphState& s) {
     Cut c;
@@ -179,7 +185,7 @@ Cut cutOf(const GraphState& s) {
 
 // ---------------------------------------------------------------- opening
 
-bool loadMain(Interp& in, const QString& path) {
+bool loadMain(Core& in, const QString& path) {
     Workbench& w = in.w;
     GraphState& s = w.gr;
     QImage img;
@@ -199,7 +205,7 @@ bool loadMain(Interp& in, const QString& path) {
     return true;
 }
 
-bool loadAdd(Interp& in, const QString& path) {
+bool loadAdd(Core& in, const QString& path) {
     GraphState& s = in.w.gr;
     QImage img;
     const int r = readPicture(path, img);
@@ -217,9 +223,9 @@ bool loadAdd(Interp& in, const QString& path) {
 }
 
 namespace {
-std::optional<QString> openDialog(Interp& in) {
+std::optional<QString> openDialog(Core& in) {
     FileDialogRequest r;
-    r.folder = in.w.gr.PctrDr.isEmpty() ? bnry::folder(in.w) : in.w.gr.PctrDr;
+    r.folder = in.w.gr.PctrDr.isEmpty() ? binaryFolder(in.w) : in.w.gr.PctrDr;
     r.filter = kOpenFilter;
     const auto path = in.h.openFileDialog(r);
     if (!path) {
@@ -228,7 +234,7 @@ std::optional<QString> openDialog(Interp& in) {
         return std::nullopt;
     }
     if (path->isEmpty()) {
-        in.err(QStringLiteral("ファイル名がない"), QStringLiteral("ErMsg"),
+        in.err(QStringLiteral("ファイル名がない"), kErMsg,
                QStringLiteral("PctrOpnCmDlg"));
         return std::nullopt;
     }
@@ -236,13 +242,13 @@ std::optional<QString> openDialog(Interp& in) {
 }
 } // namespace
 
-void PctrOpnCpy(Interp& in) {
+void PctrOpnCpy(Core& in) {
     if (!graph::beginOp(in)) return;
     if (const auto path = openDialog(in)) loadMain(in, *path);
     graph::endOp(in);
 }
 
-void AddPctrOpn(Interp& in) {
+void AddPctrOpn(Core& in) {
     if (!graph::beginOp(in)) return;
     if (const auto path = openDialog(in); path && loadAdd(in, *path)) {
         keepInMemory0(in, *path);
@@ -251,7 +257,7 @@ void AddPctrOpn(Interp& in) {
     graph::endOp(in);
 }
 
-void showAddBox(Interp& in) {
+void showAddBox(Core& in) {
     GraphState& s = in.w.gr;
     s.PctrTrDX = 1;
     s.PctrTrLft = s.PctrTrDwn = s.PctrTrTp = s.PctrTrRght = 0;
@@ -265,7 +271,7 @@ void showAddBox(Interp& in) {
 
 // ---------------------------------------------------------------- transforming
 
-void AddPctrShwEx(Interp& in) {
+void AddPctrShwEx(Core& in) {
     if (!addShown(in.w.gr)) { notShown(in); return; }
     const GraphState& s = in.w.gr;
     in.w.tx.TInputSw = QStringLiteral("PctrCut");
@@ -275,7 +281,7 @@ void AddPctrShwEx(Interp& in) {
     in.setLbl(Lbl2, QStringLiteral("ピクチャー領域削除[左,下,上,右] ( OFF ⇒  Escキー )"));
 }
 
-void marginsEntered(Interp& in, const QString& text) {
+void marginsEntered(Core& in, const QString& text) {
     GraphState& s = in.w.gr;
     if (!addShown(s)) { notShown(in); return; }
     std::vector<double> v;
@@ -300,19 +306,19 @@ void marginsEntered(Interp& in, const QString& text) {
                         numText(s.PctrTrRght));
 }
 
-void AddPctrX(Interp& in) {
+void AddPctrX(Core& in) {
     if (!addShown(in.w.gr)) { notShown(in); return; }
     in.w.tx.TInputSw = QStringLiteral("PctrX");
     in.h.showInput(numText(in.w.gr.PctrTrDX), true, true);
     in.setLbl(Lbl2, QStringLiteral("縮小拡大   ( OFF ⇒  Escキー )"));
 }
 
-void magnificationEntered(Interp& in, const QString& text) {
+void magnificationEntered(Core& in, const QString& text) {
     GraphState& s = in.w.gr;
     if (!addShown(s)) { notShown(in); return; }
     const double keepD = s.PctrTrDX;
     const int keepState = s.BxPctrVVsbl;
-    const double v = std::fabs(graph::valOf(text));
+    const double v = std::fabs(valOf(text));
     const bool inRange = v >= 0.01 && v <= 10;
     s.PctrTrDX = inRange ? v : 1;
     if (s.BxPctrVVsbl == AddShown || s.BxPctrVVsbl == AddMagnified) s.BxPctrVVsbl = AddMagnified;
@@ -326,14 +332,14 @@ void magnificationEntered(Interp& in, const QString& text) {
                             : QStringLiteral("0.01 ～ 10"));
 }
 
-void AddPctrMvDf(Interp& in) {
+void AddPctrMvDf(Core& in) {
     in.w.tx.TInputSw = QStringLiteral("PctrMv");
     in.h.showInput(QString::number(in.w.gr.PctrMvDfPs), true, true);
     in.setLbl(Lbl2, QStringLiteral("ピクチャー移動量   ( OFF ⇒  Escキー )"));
 }
 
-void stepEntered(Interp& in, const QString& text) {
-    const double v = graph::roundHalfEven(std::fabs(graph::valOf(text)));
+void stepEntered(Core& in, const QString& text) {
+    const double v = roundHalfEven(std::fabs(valOf(text)));
     if (v < 1 || v > 100) {
         in.setLbl(Lbl2, QStringLiteral("1 ～ 100 [Pixel]"));
         return;
@@ -343,14 +349,14 @@ void stepEntered(Interp& in, const QString& text) {
                         QStringLiteral(" [Pixel]"));
 }
 
-void moveAdd(Interp& in, int dx, int dy) {
+void moveAdd(Core& in, int dx, int dy) {
     GraphState& s = in.w.gr;
     if (!addShown(s)) return;
     s.PctrVLft += dx * s.PctrMvDfPs;
     s.PctrVTp += dy * s.PctrMvDfPs;
 }
 
-void AddPctrAddTr(Interp& in) {
+void AddPctrAddTr(Core& in) {
     GraphState& s = in.w.gr;
     if (!addShown(s)) { notShown(in); return; }
     const Cut c = cutOf(s);
@@ -366,11 +372,11 @@ void AddPctrAddTr(Interp& in) {
 
 // ---------------------------------------------------------------- saving
 
-bool saveBox(Interp& in, bool add, const QString& path) {
+bool saveBox(Core& in, bool add, const QString& path) {
     GraphState& s = in.w.gr;
     const QImage img = add ? s.addView : in.w.pic.image();
     QString why;
-    if (const int fault = bnry::writeBytes(localPath(path), bmpBytes(img), &why)) {
+    if (const int fault = textfile::writeBytes(localPath(path), bmpBytes(img), &why)) {
         in.fault(fault, add ? QStringLiteral("PctrFSvAddPctrBx") : QStringLiteral("PctrFSvPctrBx"));
         return false;
     }
@@ -381,7 +387,7 @@ bool saveBox(Interp& in, bool add, const QString& path) {
 }
 
 namespace {
-void saveMenu(Interp& in, bool add) {
+void saveMenu(Core& in, bool add) {
     if (!graph::beginOp(in)) return;
     GraphState& s = in.w.gr;
     if (add && (!addShown(s) || s.addView.isNull())) {
@@ -397,14 +403,14 @@ void saveMenu(Interp& in, bool add) {
         r.folder = p.folder;
         r.name = p.name;
     } else {
-        r.folder = s.PctrDr.isEmpty() ? bnry::folder(in.w) : s.PctrDr;
+        r.folder = s.PctrDr.isEmpty() ? binaryFolder(in.w) : s.PctrDr;
     }
     const auto path = in.h.saveFileDialog(r);
     if (!path) {
         in.clearLbl(Lbl4);
         in.w.ErrStop = 32755;
     } else if (path->isEmpty()) {
-        in.err(QStringLiteral("ファイル名がない"), QStringLiteral("ErMsg"),
+        in.err(QStringLiteral("ファイル名がない"), kErMsg,
                add ? QStringLiteral("PctrFSvAddPctrBx") : QStringLiteral("PctrFSvPctrBx"));
     } else {
         saveBox(in, add, *path);
@@ -413,105 +419,17 @@ void saveMenu(Interp& in, bool add) {
 }
 } // namespace
 
-void PctrFSvPctrBx(Interp& in) { saveMenu(in, false); }
-void PctrFSvAddPctrBx(Interp& in) { saveMenu(in, true); }
+void PctrFSvPctrBx(Core& in) { saveMenu(in, false); }
+void PctrFSvAddPctrBx(Core& in) { saveMenu(in, true); }
 
 // ---------------------------------------------------------------- memories
 
-bool recordInto(Interp& in, int source, int n) {
-    if (n < 0 || n > 7) return false;
-    const QImage img = boxImage(in, source);
-    if (img.isNull()) {
-        in.setLbl(Lbl2, QStringLiteral("ピクチャーファイルデータがない"));
-        return false;
-    }
-    const QString path = QDir(bnry::tempFolder(in.w))
-                             .filePath(QStringLiteral("Pctr") + QString::number(source) +
-                                       QStringLiteral("Temp") + QString::number(n) +
-                                       QStringLiteral(".BMP"));
-    QString why;
-    if (const int fault = bnry::writeBytes(path, bmpBytes(img), &why)) {
-        in.fault(fault, QStringLiteral("PctrBnryMRc"));
-        return false;
-    }
-    const QString keepDr = in.w.gr.BnryDr;
-    if (!bnry::loadFile(in, n, path, QStringLiteral("PctrBnryMRc"))) return false;
-    in.w.gr.BnryDr = keepDr;
-    const QString file = boxFile(in, source);
-    BinaryMemory& m = in.w.gr.bnry[size_t(n)];
-    m.name = file.isEmpty() ? path : file;
-    in.setLbl(Lbl2, m.name);
-    return true;
-}
-
-void recordMenu(Interp& in, bool add, int n) {
-    if (!graph::beginOp(in)) return;
-    if (add && !addShown(in.w.gr)) notShown(in);
-    else recordInto(in, add ? 2 : 1, n);
-    graph::endOp(in);
-}
-
-bool showMemory(Interp& in, int n, bool intoAdd) {
-    Workbench& w = in.w;
-    if (n < 0 || n > 7) return false;
-    const BinaryMemory& m = w.gr.bnry[size_t(n)];
-    if (m.flag == 0 || m.length == 0) {
-        in.setLbl(Lbl2, QStringLiteral("BnryM") + QString::number(n) + QStringLiteral(" にデータがない"));
-        return false;
-    }
-    // Written under the display name of its kind; a recorded drawing keeps
-    // the name of the picture it came from, the reader looks at the content.
-    const int kind = FlKind(m.name);
-    if (!isPictureKind(kind)) {
-        in.setLbl(Lbl2, QStringLiteral("ピクチャーファイルでない  ") + m.name);
-        return false;
-    }
-    static const char* const ext[] = {"BMP", "JPG", "GIF"};
-    const char* e = kind == KindBmp ? ext[0] : kind == KindJpg ? ext[1] : ext[2];
-    const QString path = QDir(bnry::tempFolder(w)).filePath(QStringLiteral("BnryTemp.") + QLatin1String(e));
-    QString why;
-    if (const int fault = bnry::writeBytes(path, m.bytes, &why)) {
-        in.fault(fault, QStringLiteral("BnryMmryShw"));
-        return false;
-    }
-    const bool ok = intoAdd ? loadAdd(in, path) : loadMain(in, path);
-    if (ok) {
-        if (intoAdd) w.gr.addFile = w.gr.mFile = m.name;
-        else w.gr.pctrFile = m.name;
-        in.setLbl(Lbl2, m.name);
-    }
-    return ok;
-}
-
-void showMemoryMenu(Interp& in, int n, bool intoAdd) {
-    if (n < 0) n = -n;
-    if (n == 4) return;
-    if (n > 4) n = 3;
-    if (!graph::beginOp(in)) return;
-    showMemory(in, n, intoAdd);
-    graph::endOp(in);
-}
-
-void PctrBxShwAddPctrBx(Interp& in) {
-    if (!graph::beginOp(in)) return;
-    if (recordInto(in, 1, 0)) showMemory(in, 0, true);
-    graph::endOp(in);
-}
-
-void AddPctrChngRc(Interp& in) {
-    if (!graph::beginOp(in)) return;
-    if (!addShown(in.w.gr)) notShown(in);
-    else if (recordInto(in, 2, 6)) showMemory(in, 6, true);
-    graph::endOp(in);
-}
-
-void copyToClipboard(Interp& in, bool add) {
+void copyToClipboard(Core& in, bool add) {
     if (!graph::beginOp(in)) return;
     GraphState& s = in.w.gr;
-    PictureHost* ph = s.pictureHost;
     if (add && (!addShown(s) || s.addView.isNull())) {
         in.setLbl(Lbl2, QStringLiteral("ピクチャーファイルデータがない"));
-    } else if (!ph || !ph->setClipboardImage(add ? s.addView : in.w.pic.image())) {
+    } else if (!in.h.setClipboardImage(add ? s.addView : in.w.pic.image())) {
         in.fault(521, add ? QStringLiteral("ClpBGrfRcPctr") : QStringLiteral("ClpBGrfRcImg"));
     } else {
         in.setLbl(Lbl2, add ? QStringLiteral("AddPctrBx からクリップボードにコピー")
@@ -520,11 +438,10 @@ void copyToClipboard(Interp& in, bool add) {
     graph::endOp(in);
 }
 
-void pasteFromClipboard(Interp& in, bool add) {
+void pasteFromClipboard(Core& in, bool add) {
     if (!graph::beginOp(in)) return;
     GraphState& s = in.w.gr;
-    PictureHost* ph = s.pictureHost;
-    const auto img = (ph && !ph->clipboardHasText()) ? ph->clipboardImage() : std::nullopt;
+    const auto img = in.h.clipboardHasText() ? std::nullopt : in.h.clipboardImage();
     if (img && !img->isNull()) {
         const QString name = QStringLiteral("ClpBrd.BMP");
         if (add) {
@@ -543,13 +460,13 @@ void pasteFromClipboard(Interp& in, bool add) {
 
 // ---------------------------------------------------------------- clearing
 
-void AddPctrOpnShw(Interp& in) {
+void AddPctrOpnShw(Core& in) {
     if (!graph::beginOp(in)) return;
     if (!in.w.gr.addFull.isNull()) showAddBox(in);
     graph::endOp(in);
 }
 
-void AddPctrClr(Interp& in) {
+void AddPctrClr(Core& in) {
     GraphState& s = in.w.gr;
     if (!addShown(s)) return;
     s.addView = QImage();
@@ -557,7 +474,7 @@ void AddPctrClr(Interp& in) {
     s.BxPctrVVsbl = AddCleared;
 }
 
-void PctrMmryClr(Interp& in) {
+void PctrMmryClr(Core& in) {
     GraphState& s = in.w.gr;
     graph::PctrBClr(in);
     AddPctrClr(in);
@@ -569,14 +486,14 @@ void PctrMmryClr(Interp& in) {
     in.setLbl(Lbl2, QStringLiteral("ピクチャーメモリを消去"));
 }
 
-void setRedraw(Interp& in, bool on) {
+void setRedraw(Core& in, bool on) {
     // The box's image is always kept: the option only records the choice.
     in.w.set.PctrR = on ? 1 : 0;
     in.setLbl(Lbl2, on ? QStringLiteral("画像自動記録 ON  ( PctrR = 1 )")
                        : QStringLiteral("画像自動記録 OFF  ( PctrR = 0 )"));
 }
 
-void pixelInfo(Interp& in, bool add, bool ctrl) {
+void pixelInfo(Core& in, bool add, bool ctrl) {
     GraphState& s = in.w.gr;
     if (!add && ctrl) {
         const QImage& img = in.w.pic.image();
@@ -600,12 +517,20 @@ void pixelInfo(Interp& in, bool add, bool ctrl) {
     in.setLbl(Lbl2, sizePath(file));
 }
 
-void addBoxClick(Interp& in, QPoint px) {
+void addBoxClick(Core& in, QPoint px) {
     const GraphState& s = in.w.gr;
     if (s.GrfPtSw == 0) return;
     in.setLbl(Lbl4, QString::number(px.x()) + QStringLiteral("  ") + QString::number(-px.y()) +
                         QStringLiteral("    ピクチャー⊿ = ") + QString::number(s.PctrMvDfPs) +
                         QStringLiteral("  倍率 = ") + numText(s.PctrTrDX));
+}
+
+void registerEntryModes(Core& in) {
+    in.entryModes[QStringLiteral("PctrCut")] = marginsEntered;
+    in.entryModes[QStringLiteral("PctrX")] = magnificationEntered;
+    in.entryModes[QStringLiteral("PctrMv")] = stepEntered;
+    in.recentOpeners[QStringLiteral("P")] = [](Core& c, const QString& path) { loadMain(c, path); };
+    in.recentOpeners[QStringLiteral("p")] = [](Core& c, const QString& path) { loadAdd(c, path); };
 }
 
 } // namespace morva::picture

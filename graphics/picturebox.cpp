@@ -1,5 +1,6 @@
 #include "graphics/picturebox.h"
-#include "graphics/color.h"
+#include "base/color.h"
+#include "base/host.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -38,7 +39,7 @@ void PictureBox::resize(int w, int h) {
     p.drawImage(0, 0, img_);
     p.end();
     img_ = n;
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 void PictureBox::setScale(double left, double top, double width, double height) {
@@ -101,7 +102,7 @@ void PictureBox::pset(double x, double y, uint32_t bgr) {
         const double r = drawWidth / 2.0;
         p.drawEllipse(QPointF(at.x() + 0.5, at.y() + 0.5), r, r);
     }
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 void PictureBox::line(double x1, double y1, double x2, double y2, uint32_t bgr) {
@@ -112,7 +113,7 @@ void PictureBox::line(double x1, double y1, double x2, double y2, uint32_t bgr) 
     p.end();
     currentX = x2;
     currentY = y2;
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 void PictureBox::circle(double x, double y, double r, uint32_t bgr) {
@@ -127,7 +128,7 @@ void PictureBox::circle(double x, double y, double r, uint32_t bgr) {
     p.end();
     currentX = x;
     currentY = y;
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 void PictureBox::printInline(const QString& text) {
@@ -140,7 +141,7 @@ void PictureBox::printInline(const QString& text) {
     p.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
     p.end();
     if (img_.width() > 0) currentX += fm.horizontalAdvance(text) * sw_ / img_.width();
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 void PictureBox::setPicture(const QImage& picture) {
@@ -159,7 +160,7 @@ void PictureBox::paintImage(const QRect& target, const QImage& src, const QRect&
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.drawImage(target, src, source);
     p.end();
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 double PictureBox::textHeight(const QString&) const {
@@ -186,13 +187,13 @@ void PictureBox::print(const QString& text) {
             p.drawText(QPointF(at.x(), at.y() + fm.ascent()), line);
         }
         // A trailing CR LF moves the point down but prints no line of its own.
-        if (onPrintLine && !(i == lines.size() - 1 && line.isEmpty() && i > 0))
-            onPrintLine(line);
+        if (host_ && !(i == lines.size() - 1 && line.isEmpty() && i > 0))
+            host_->linePrinted(line);
         currentY += lineH;
     }
     currentX = sl_;
     if (p.isActive()) p.end();
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 void PictureBox::clear() {
@@ -203,7 +204,7 @@ void PictureBox::clear() {
     }
     currentX = sl_;
     currentY = st_;
-    if (onChanged) onChanged();
+    if (host_) host_->pictureChanged();
 }
 
 } // namespace morva

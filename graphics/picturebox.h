@@ -7,9 +7,10 @@
 #include <QPen>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 namespace morva {
+
+class Host;
 
 QString mapFontFamily(const QString& name);
 
@@ -67,14 +68,14 @@ public:
     // Paints part of an image, scaled, at a pixel position of the drawing.
     void paintImage(const QRect& target, const QImage& src, const QRect& source);
 
-    // Called with each text line as it is printed (batch mode echoes them).
-    std::function<void(const QString&)> onPrintLine;
-    // Called after anything changed the image (the window repaints).
-    std::function<void()> onChanged;
+    // The host hears of each printed text line and of every change of the
+    // image (the window repaints, batch mode echoes the lines).
+    void setHost(Host* host) { host_ = host; }
 
 private:
     QPointF toPx(double x, double y) const;
     QPen pen(uint32_t bgr) const;
+    Host* host_ = nullptr;
     QImage img_, picture_;
     QFont font_;
     uint32_t back_ = 0x8F8F8F;

@@ -1,39 +1,12 @@
 #pragma once
-// State of the graph commands, the pictures of the two picture boxes and the
-// eight binary memories.
+// State of the graph commands and the pictures of the two picture boxes.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 
 namespace morva {
-
-// Platform services the pictures need beyond the Host: the clipboard's
-// image and the built-in media playback. The window installs one; without
-// it the clipboard holds no picture and playback reports itself missing.
-class PictureHost {
-public:
-    virtual ~PictureHost() = default;
-    virtual bool clipboardHasText() const { return false; }
-    virtual std::optional<QImage> clipboardImage() const { return std::nullopt; }
-    virtual bool setClipboardImage(const QImage&) { return false; }
-    // Plays a media file; false with a reason when it cannot.
-    virtual bool playMedia(const QString& path, QString* why) {
-        if (why) *why = QStringLiteral("メディア再生は使えない");
-        return false;
-    }
-};
-
-struct BinaryMemory {
-    QByteArray bytes;
-    double length = 0;
-    int16_t flag = 0;    // 1 while it holds data
-    QString name;        // where the bytes came from
-    void clear() { bytes.clear(); length = 0; flag = 0; name.clear(); }
-};
 
 // The add-picture box BxPctrV: its image (what it shows) over BxPctrF.
 enum AddBoxState : int {
@@ -75,12 +48,6 @@ struct GraphState {
     int BtMpHdrWdth = 0, BtMpHdrHght = 0, BtMpBits = 0;
     qint64 BtMpSize = 0;
 
-    // --- binary memories 0..7 ---
-    std::array<BinaryMemory, 8> bnry;
-    QString BnryDr;        // binary-file folder; empty: DtFDr
-    bool bnryShowExternal = false;   // the mode the show entry was opened for
-
-    PictureHost* pictureHost = nullptr;
 };
 
 } // namespace morva

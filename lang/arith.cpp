@@ -3,7 +3,7 @@
 // (filled by the lift when the right operand was loaded), a pending + or -
 // takes S. Nothing pending is applied at the end of the text.
 #include "lang/interp.h"
-#include "lang/numtext.h"
+#include "base/numtext.h"
 
 #include <cmath>
 
@@ -28,7 +28,7 @@ inline double roundToEven(double v) {
 }
 
 [[gnu::noinline, gnu::cold]] void divisionByZero(Interp& in) {
-    in.err(QStringLiteral("÷0"), QStringLiteral("ErMsg"), QStringLiteral("F4XD"));
+    in.err(QStringLiteral("÷0"), kErMsg, QStringLiteral("F4XD"));
 }
 
 // The operator path runs once per command in tight loops: kept inline, only
@@ -92,7 +92,7 @@ void Interp::PrnTr() {
     if (c == u'(' || c == u'[') {
         if (w.CNo >= ArithState::kMaxDepth) {
             w.CNo = ArithState::kMaxDepth + 1;
-            err(QStringLiteral("カッコは 50重 まで"), QStringLiteral("ErMsg"), QStringLiteral("Cnt4"));
+            err(QStringLiteral("カッコは 50重 まで"), kErMsg, QStringLiteral("Cnt4"));
             return;
         }
         PrnLevel& lv = w.ar.PrnStk[size_t(++w.CNo)];
@@ -104,7 +104,7 @@ void Interp::PrnTr() {
         return;
     }
     if (w.CNo <= 0) {
-        err(QStringLiteral("[ or (  がない"), QStringLiteral("ErMsg"), QStringLiteral("Cnt4"));
+        err(QStringLiteral("[ or (  がない"), kErMsg, QStringLiteral("Cnt4"));
         return;
     }
     if (isMulOp(w.Ch4XD) && !applyMul(*this, w)) return;

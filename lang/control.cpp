@@ -1,15 +1,15 @@
 // The control commands "%".
-#include "graphics/binary_memory.h"
+#include "text/binary_memory.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
 #include "lang/interp.h"
-#include "lang/numtext.h"
+#include "base/numtext.h"
 #include "lang/records.h"
 #include "lang/sendkeys.h"
 #include "lang/textarg.h"
-#include "text/filename.h"
+#include "base/filename.h"
 #include "text/pages.h"
-#include "text/textfile.h"
+#include "base/textfile.h"
 #include "text/textmem.h"
 #include "text/textops.h"
 
@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +26,6 @@ namespace morva {
 
 namespace {
 
-const QString kErMsg = QStringLiteral("ErMsg");
 const QString kCntrlTr = QStringLiteral("CntrlTr");
 const QString kCntrlJ = QStringLiteral("CntrlJ");
 
@@ -246,30 +244,11 @@ void Control::cursor() {
 void Control::hideWindow() {
     const double x = w.X();
     const double t = x > 10000 ? 10000 : (x >= 0.1 ? x : 0.1);   // NaN counts as the least
-    RecordState& r = w.rc;
-    r.V0Until = Interp::nowMs() + int64_t(std::llround(t * 1000));
-    if (r.setMainVisible) r.setMainVisible(false);
-    else h.minimizeWindow();
-    if (!r.Timer5) {
-        r.Timer5 = std::make_shared<QTimer>();
-        r.Timer5->setInterval(100);
-        Workbench* wb = &w;
-        Host* host = &h;
-        QObject::connect(r.Timer5.get(), &QTimer::timeout, [wb, host] {
-            if (Interp::nowMs() < wb->rc.V0Until) return;
-            wb->rc.Timer5->stop();
-            if (wb->rc.setMainVisible) wb->rc.setMainVisible(true);
-            else host->showMainWindow();
-        });
-    }
-    r.Timer5->start();
+    w.rc.V0Until = Core::nowMs() + int64_t(std::llround(t * 1000));
+    h.hideMainWindow(w.rc.V0Until);
 }
 
-void Control::showWindow() {
-    if (w.rc.Timer5) w.rc.Timer5->stop();
-    if (w.rc.setMainVisible) w.rc.setMainVisible(true);
-    else h.showMainWindow();
-}
+void Control::showWindow() { h.showMainWindow(); }
 
 void Control::endApplication() {
     w.rc.AppEnd = true;
@@ -278,21 +257,15 @@ void Control::endApplication() {
         w.EndPt = w.PgPt;
         in.RunEnd();
     }
-    if (w.rc.closeMain) w.rc.closeMain();
+    h.closeMainWindow();
 }
 
 void Control::sendKeys() {
     const QString keys = w.set.SndKy;
     if (!keys.isEmpty()) {
         QString why;
-        bool ok = false;
-        if (w.rc.sendKeys) {
-            ok = w.rc.sendKeys(keys, &why);
-        } else {
-            const std::vector<KeyStroke> strokes = parseKeys(keys, &why);
-            ok = !strokes.empty() && sendKeysToFocus(strokes, &why);
-        }
-        if (!ok) return in.err(QStringLiteral("SK  ") + why, kErMsg, kCntrlTr);
+        const std::vector<KeyStroke> strokes = parseKeys(keys, &why);
+        if (strokes.empty() || !h.sendKeys(strokes, &why)) return in.err(QStringLiteral("SK  ") + why, kErMsg, kCntrlTr);
     }
     h.yield();
 }

@@ -1,8 +1,8 @@
 // The batch-mode dumps of the data text and the memories.
 #include "lang/dump.h"
-#include "lang/numtext.h"
+#include "base/numtext.h"
 #include "lang/records.h"
-#include "lang/workbench.h"
+#include "base/workbench.h"
 
 #include <QSaveFile>
 

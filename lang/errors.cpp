@@ -1,11 +1,10 @@
 // The one error report of the workbench, the halt and its resumption.
 #include "lang/interp.h"
-#include "lang/numtext.h"
-#include "graphics/color.h"
+#include "base/numtext.h"
+#include "base/color.h"
 #include "graphics/graph.h"
 #include "text/textmem.h"
 
-#include <QTimer>
 #include <cmath>
 
 namespace morva {
@@ -31,21 +30,6 @@ QString faultDescription(int n) {
     case 521: return QStringLiteral("クリップボードを開けません。");
     default: return QStringLiteral("アプリケーション定義またはオブジェクト定義のエラーです。");
     }
-}
-
-void Interp::err(const QString& text, const QString& kind, const QString& proc) {
-    w.ErrText = text;
-    w.ErrKind = kind;
-    w.ErrProc = proc;
-    ErrRpt();
-}
-
-void Interp::fault(int number, const QString& proc) {
-    w.PendFault = number;
-    w.ErrText.clear();
-    w.ErrKind = QStringLiteral("OnEr");
-    w.ErrProc = proc;
-    ErrRpt();
 }
 
 namespace {
@@ -99,7 +83,7 @@ void Interp::ErrRpt() {
 
     // 4.
     if (w.ErrNumber == 62 && (w.ErrProc == u"TxtFOpn" || w.ErrProc == u"TxtFMOpn")) {
-        w.ErrKind = QStringLiteral("ErMsg");
+        w.ErrKind = kErMsg;
         w.ErrText = QStringLiteral("標準のテキストファイルでない");
     }
     // 5.
@@ -132,7 +116,7 @@ void Interp::ErrRpt() {
 
     // --- display and reset ---
     w.Timer2On = false;
-    if (w.rc.Timer5) w.rc.Timer5->stop();
+    h.stopShowTimer();
     clearLbl(Lbl10);
     clearLbl(Lbl11);
     clearLbl(Lbl12);

@@ -7,7 +7,6 @@ namespace morva {
 namespace {
 
 // Outside the functions: a function-local static costs a guard test per command.
-const QString kErMsg = QStringLiteral("ErMsg");
 const QString kCnt1 = QStringLiteral("Cnt1");
 const QString kCntL = QStringLiteral("CntL");
 const QString kCntZ = QStringLiteral("CntZ");

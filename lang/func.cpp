@@ -6,7 +6,7 @@
 // inf is the overflow fault 6 and an undefined value the invalid-argument
 // fault 5, reported with the command's own procedure name.
 #include "lang/interp.h"
-#include "lang/numtext.h"
+#include "base/numtext.h"
 #include "lang/rounding.h"
 
 #include <cmath>
@@ -34,10 +34,10 @@ inline double round15(double v) { return fin(round45(v, 15)); }
 
 // Reports of the function commands: kind "ErMsg", procedure "FX" or "HyprFn".
 [[gnu::cold]] void fxErr(Interp& in, const QString& text) {
-    in.err(text, QStringLiteral("ErMsg"), QStringLiteral("FX"));
+    in.err(text, kErMsg, QStringLiteral("FX"));
 }
 [[gnu::cold]] void hypErr(Interp& in, const QString& text) {
-    in.err(text, QStringLiteral("ErMsg"), QStringLiteral("HyprFn"));
+    in.err(text, kErMsg, QStringLiteral("HyprFn"));
 }
 
 } // namespace
@@ -53,7 +53,7 @@ double Interp::N45Tr(double v, int n) {
     if (n >= 16) {
         // Joins with the database window: there the message goes to its own
         // display and the run is stopped with ErrStop = 1.
-        err(QStringLiteral("15桁まで"), QStringLiteral("ErMsg"), QStringLiteral("N45Tr"));
+        err(QStringLiteral("15桁まで"), kErMsg, QStringLiteral("N45Tr"));
         return v;
     }
     const double r = round45(v, n);

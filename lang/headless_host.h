@@ -3,7 +3,7 @@
 // strings with a caret; yield() runs an optional hook so tests can press keys
 // "during" a run. Dialogs answer from queues a test fills (empty queue:
 // Cancel); outside programs are recorded, not started.
-#include "lang/host.h"
+#include "base/host.h"
 
 #include <deque>
 #include <functional>
@@ -48,12 +48,27 @@ public:
 
     void minimizeWindow() override { minimized_ = true; }
     bool minimized() const override { return minimized_; }
+    void hideMainWindow(int64_t untilMs) override {
+        visibility.push_back(false);
+        minimized_ = true;
+        showTimerOn = true;
+        showAt = untilMs;
+    }
+    void showMainWindow() override {
+        showTimerOn = false;
+        visibility.push_back(true);
+        minimized_ = false;
+    }
+    void stopShowTimer() override { showTimerOn = false; }
+    void closeMainWindow() override { closed = true; }
+    void linePrinted(const QString& line) override { if (onPrintLine) onPrintLine(line); }
     void applyLayout(int n) override { layouts.push_back(n); minimized_ = n == 1; }
 
     // A user edit of the text box (sets the changed flag).
     void edit(const QString& t) { setTfxText(t); changed_ = true; }
 
     std::function<void()> onYield;
+    std::function<void(const QString&)> onPrintLine;
 
     // Scripted answers and what the core asked for.
     std::deque<std::optional<QString>> fileAnswers;   // open and save dialogs
@@ -66,6 +81,10 @@ public:
     std::vector<Started> started;
     std::vector<int> layouts;
     TextLook look;
+    std::vector<bool> visibility;   // the main window hidden (false) or shown
+    bool showTimerOn = false;       // Timer5 would show it again at showAt
+    int64_t showAt = 0;
+    bool closed = false;            // the main window was closed
 
 private:
     std::optional<QString> answer(const FileDialogRequest& r);

@@ -5,7 +5,8 @@
 // PgPt, leave it on the last character they consumed, and report failures
 // through err()/fault(), after which ErrStop is non-zero and every caller
 // returns at once.
-#include "lang/workbench.h"
+#include "base/core.h"
+#include "base/workbench.h"
 
 #include <QString>
 #include <cstdint>
@@ -22,12 +23,9 @@ struct VbFault {
 
 QString faultDescription(int number);
 
-class Interp {
+class Interp final : public Core {
 public:
     Interp(Workbench& w, Host& h);
-
-    Workbench& w;
-    Host& h;
 
     // --- user commands of the main window ---
     void KepStVB_Click();       // F11
@@ -35,7 +33,7 @@ public:
     void EscKeyDown();          // Esc in the main window
     void ProgramOff();          // Shift+Ctrl+Alt
     void HardAbort();           // Shift+Ctrl+Space
-    void PctrBClr();            // clear the picture box
+    void PctrBClr() override;   // clear the picture box
     void setStartOption(int pgStP);      // PgCrsrStOFF / PgCrsrStON
     void toggleStartOption();            // Ctrl+S
     void setEndCursor(int endCr);
@@ -56,11 +54,8 @@ public:
     void skipBlanks(int skipFlag);
 
     // --- labels and cursor display ---
-    void setLbl(LabelId id, const QString& text);
-    void setLblColor(LabelId id, uint32_t bgr);
-    void clearLbl(LabelId id) { setLbl(id, QString()); }
     void gatherText();          // TFXAll from the text box
-    void showCursorPos();       // the cursor line of Lbl1
+    void showCursorPos() override;
     void moveCaret(int pos);    // caret then cursor line
 
     // --- numbers (lang/numbers.cpp) ---
@@ -94,9 +89,7 @@ public:
     void setIntXTrunc(double v);
 
     // --- errors and halts (lang/errors.cpp) ---
-    void err(const QString& text, const QString& kind, const QString& proc);
-    void fault(int number, const QString& proc);
-    void ErrRpt();
+    void ErrRpt() override;
     void HltTr();
     void HltOffTr();
     void ShortErr(const QString& message);
@@ -221,7 +214,6 @@ public:
     }
     static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-    static int64_t nowMs();
     // Tests and batch mode observe yields through this counter.
     int64_t yields = 0;
 

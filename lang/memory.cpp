@@ -1,6 +1,6 @@
 // The N, M and X memories, memory clear and program initialisation.
 #include "lang/interp.h"
-#include "graphics/binary_memory.h"
+#include "text/binary_memory.h"
 #include "text/textmem.h"
 
 #include <cmath>
@@ -10,7 +10,6 @@ namespace morva {
 namespace {
 
 // Outside the functions: a function-local static costs a guard test per command.
-const QString kErMsg = QStringLiteral("ErMsg");
 const QString kProc = QStringLiteral("Mmry");
 const QString kMNX = QStringLiteral("MNX");
 const QString kNEr = QStringLiteral("NEr");

@@ -1,6 +1,6 @@
 // The number scanner and the literal forms: decimal, hexadecimal, binary.
 #include "lang/interp.h"
-#include "lang/numtext.h"
+#include "base/numtext.h"
 
 #include <clocale>
 #include <cmath>
@@ -32,7 +32,6 @@ void Interp::setIntXFrom32(double v) {
 }
 
 void Interp::NmbrTrFull(int skipFlag, Scan mode) {
-    static const QString kErMsg = QStringLiteral("ErMsg");
     static const QString kProc = QStringLiteral("NmbrTr");
     if (skipFlag == 1) ++w.PgPt;
     while (at(w.PgPt) == u' ') ++w.PgPt;
@@ -204,7 +203,7 @@ void Interp::NTrInt() {
     const int32_t len = w.PgPt - s;
     const char16_t first = at(s);
     if (len == 1 && !isDigit(first)) {
-        err(QString(), QStringLiteral("ErMsg"), QStringLiteral("NTrInt"));
+        err(QString(), kErMsg, QStringLiteral("NTrInt"));
         return;
     }
     std::string text;

@@ -1,9 +1,9 @@
 // The record memory J and the display commands.
 #include "lang/interp.h"
-#include "lang/numtext.h"
+#include "base/numtext.h"
 #include "lang/records.h"
 #include "lang/textarg.h"
-#include "text/cp932.h"
+#include "base/cp932.h"
 #include "text/pages.h"
 #include "text/textmem.h"
 
@@ -49,7 +49,6 @@ int cp932Length(const QString& text) {
 
 namespace {
 
-const QString kErMsg = QStringLiteral("ErMsg");
 
 // Reads the state of one J command: its letter, report texts, procedure.
 struct JCmd {

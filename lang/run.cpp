@@ -1,9 +1,11 @@
 // Start commands, run reset and capture, the run loop FXPG, run end and the
 // keyboard stops.
 #include "lang/interp.h"
-#include "lang/numtext.h"
+#include "base/numtext.h"
 #include "graphics/graph.h"
-#include "text/cp932.h"
+#include "graphics/picture.h"
+#include "lang/picture_memory.h"
+#include "base/cp932.h"
 #include "text/pages.h"
 
 #include <algorithm>
@@ -13,49 +15,18 @@
 
 namespace morva {
 
-const char* labelName(LabelId id) {
-    static const char* const names[LabelCount] = {
-        "Lbl1", "Lbl2", "Lbl3", "Lbl4", "Lbl5", "Lbl6", "Lbl7", "Lbl8",
-        "Lbl9", "Lbl10", "Lbl11", "Lbl12", "LPgMssg", "LCrMv", "LSrRrArLmt"};
-    return names[id];
-}
-
-QString haltName(Halt h) {
-    switch (h) {
-    case Halt::None: return QStringLiteral("0");
-    case Halt::VBCode: return QStringLiteral("VBCode");
-    case Halt::FrmKey: return QStringLiteral("FrmKey");
-    case Halt::DllCode: return QStringLiteral("DllCode");
-    case Halt::DllKey: return QStringLiteral("DllKey");
-    case Halt::DllFrmKey: return QStringLiteral("DllFrmKey");
-    }
-    return QStringLiteral("0");
-}
-
-Interp::Interp(Workbench& wb, Host& host) : w(wb), h(host) {
-    w.pic.onChanged = [this] { h.pictureChanged(); };
+Interp::Interp(Workbench& wb, Host& host) : Core(wb, host) {
+    w.pic.setHost(&h);
+    graph::registerEntryModes(*this);
+    picture::registerEntryModes(*this);
+    bnry::registerEntryModes(*this);
     w.pic.setBackColor(w.set.PBClr);
     w.pic.foreColor = w.set.PFClr;
     w.pic.setFont(w.set.PFnNm, w.set.PFnSz);
     for (auto& c : w.lblColor) c = w.set.LblClr;
 }
 
-int64_t Interp::nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 // ---------------------------------------------------------------- labels
-
-void Interp::setLbl(LabelId id, const QString& text) {
-    w.lbl[id] = text;
-    h.labelChanged(id);
-}
-
-void Interp::setLblColor(LabelId id, uint32_t bgr) {
-    w.lblColor[id] = bgr;
-    h.labelChanged(id);
-}
 
 // The text box shows one page of the whole text; these see the whole text.
 void Interp::gatherText() { pages::gather(*this); }
@@ -237,7 +208,6 @@ void Interp::skipBlanks(int skipFlag) {
 
 namespace {
 // Outside the function: a function-local static costs a guard test per command.
-const QString kErMsg = QStringLiteral("ErMsg");
 const QString kFXPG = QStringLiteral("FXPG");
 } // namespace
 
@@ -556,7 +526,7 @@ void Interp::FXPG() {
         if (f.number == 52 || f.number == 53 || f.number == 75 || f.number == 76) {
             w.set.TmpDr.clear();   // back to the program's own folder
             w.PendFault = f.number;
-            err(QStringLiteral("TmpDr のパスが正しくないので規定値に変更"), QStringLiteral("ErMsg"),
+            err(QStringLiteral("TmpDr のパスが正しくないので規定値に変更"), kErMsg,
                 QStringLiteral("FXPG"));
         } else {
             fault(f.number, QStringLiteral("FXPG"));
@@ -565,7 +535,7 @@ void Interp::FXPG() {
 }
 
 void Interp::notAvailable(const QString& what) {
-    err(what + QStringLiteral("   このコマンドはまだ使えない"), QStringLiteral("ErMsg"),
+    err(what + QStringLiteral("   このコマンドはまだ使えない"), kErMsg,
         QStringLiteral("FXPG"));
 }
 
@@ -576,7 +546,7 @@ void Interp::unknownChar(char16_t c) {
                 QStringLiteral("%1").arg(lo, 2, 16, QChar('0')).toUpper() + QStringLiteral("] (") +
                 QString::number(cp932::codeOf(QChar(c)), 16).toUpper() +
                 QStringLiteral(")   コードでない");
-    err(t, QStringLiteral("ErMsg"), QStringLiteral("FXPG"));
+    err(t, kErMsg, QStringLiteral("FXPG"));
 }
 
 // ---------------------------------------------------------------- output

@@ -1,17 +1,10 @@
 #pragma once
 // Memory J, the text-argument scanner, the data box and what the control
-// commands keep. The window's visibility, its closing and keystrokes go
-// through the hooks at the end (unset: the host's nearest means).
-#include "lang/host.h"
-
+// commands keep.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <vector>
-
-class QTimer;
 
 namespace morva {
 
@@ -35,14 +28,6 @@ struct RecordState {
     QString CntrlSX;           // the command text after "%"
     bool AppEnd = false;       // "%E": the application is to end
     int64_t V0Until = 0;       // ms clock at which the hidden window returns
-    std::shared_ptr<QTimer> Timer5;
-
-    // Hides or shows the main window ("%V0", "%V1").
-    std::function<void(bool visible)> setMainVisible;
-    // Closes the main window, which ends the application ("%E").
-    std::function<void()> closeMain;
-    // Sends keystrokes in the key-text syntax; false with a reason.
-    std::function<bool(const QString& keys, QString* why)> sendKeys;
 };
 
 } // namespace morva

@@ -7,7 +7,6 @@ namespace morva {
 
 namespace {
 
-const QString kErMsg = QStringLiteral("ErMsg");
 
 QString delimName(QChar c) {
     switch (c.unicode()) {

@@ -1,6 +1,5 @@
 #include "settings/inifile.h"
-#include "lang/numtext.h"
-#include "text/textops.h"
+#include "base/numtext.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "text/pages.h"
 #include "lang/interp.h"
-#include "text/cp932.h"
+#include "base/cp932.h"
 #include "text/textpos.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ qsizetype countBreaks(const QString& t, qsizetype end) {
 }
 
 // Puts a page into the box, keeping TFXChng as it was.
-void showPage(Interp& in, const QString& page) {
+void showPage(Core& in, const QString& page) {
     TextState& tx = in.w.tx;
     const bool changed = in.h.tfxChanged();
     tx.pageSet = page;
@@ -44,18 +44,18 @@ void showPage(Interp& in, const QString& page) {
     else in.h.clearTfxChanged();
 }
 
-int pageLen(const Interp& in) { return std::clamp(in.w.set.TxtEx, 1000, 30000); }
+int pageLen(const Core& in) { return std::clamp(in.w.set.TxtEx, 1000, 30000); }
 
 } // namespace
 
-void gather(Interp& in) {
+void gather(Core& in) {
     TextState& tx = in.w.tx;
     QString box = in.h.tfxText();
     if (box == tx.pageSetBox) box = tx.pageSet;
     in.w.TFXAll = tx.TFXBefore + box + tx.TFXAfter;
 }
 
-void firstPage(Interp& in) {
+void firstPage(Core& in) {
     Workbench& w = in.w;
     TextState& tx = w.tx;
     const QString& all = w.TFXAll;
@@ -88,7 +88,7 @@ void firstPage(Interp& in) {
     showCursorPos(in);
 }
 
-void cutPage(Interp& in, int p, bool gatherFirst) {
+void cutPage(Core& in, int p, bool gatherFirst) {
     Workbench& w = in.w;
     TextState& tx = w.tx;
     in.h.setPointer(Pointer::Hourglass);
@@ -155,7 +155,7 @@ void cutPage(Interp& in, int p, bool gatherFirst) {
     in.h.setPointer(Pointer::Default);
 }
 
-void pageMove(Interp& in, PageMove m, bool caretToEnd) {
+void pageMove(Core& in, PageMove m, bool caretToEnd) {
     const TextState& tx = in.w.tx;
     const int page = tx.TFXPage;
     switch (m) {
@@ -173,12 +173,12 @@ void pageMove(Interp& in, PageMove m, bool caretToEnd) {
     showCursorPos(in);
 }
 
-void setWhole(Interp& in, const QString& text) {
+void setWhole(Core& in, const QString& text) {
     in.w.TFXAll = text;
     cutPage(in, std::max(in.w.tx.TFXPage, 1), false);
 }
 
-void clear(Interp& in) {
+void clear(Core& in) {
     Workbench& w = in.w;
     TextState& tx = w.tx;
     w.TFXAll.clear();
@@ -197,11 +197,11 @@ void clear(Interp& in) {
     tx.CrsrTxtStLnN = 1;
 }
 
-int pageStart(const Interp& in) { return int(in.w.tx.TFXBefore.size()); }
+int pageStart(const Core& in) { return int(in.w.tx.TFXBefore.size()); }
 
-int wholeCaret(const Interp& in) { return pageStart(in) + in.h.caret(); }
+int wholeCaret(const Core& in) { return pageStart(in) + in.h.caret(); }
 
-void moveCaret(Interp& in, int pos) {
+void moveCaret(Core& in, int pos) {
     Workbench& w = in.w;
     TextState& tx = w.tx;
     pos = std::max(pos, 0);
@@ -230,7 +230,7 @@ void moveCaret(Interp& in, int pos) {
     showCursorPos(in);
 }
 
-void showCursorPos(Interp& in) {
+void showCursorPos(Core& in) {
     const Workbench& w = in.w;
     const TextState& tx = w.tx;
     const QString t = in.h.tfxText();
@@ -251,9 +251,9 @@ void showCursorPos(Interp& in) {
     in.setLbl(Lbl1, s);
 }
 
-QString dataWhole(const Interp& in) { return in.w.rc.DtTxBox + in.w.rc.DtTxRest; }
+QString dataWhole(const Core& in) { return in.w.rc.DtTxBox + in.w.rc.DtTxRest; }
 
-void cutData(Interp& in) {
+void cutData(Core& in) {
     RecordState& r = in.w.rc;
     const QString& all = in.w.tx.DtTxAll;
     const qsizetype L = pageLen(in);

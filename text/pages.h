@@ -5,37 +5,37 @@
 #include <QString>
 
 namespace morva {
-class Interp;
+class Core;
 
 namespace pages {
 
 // TFXAll = TFXBefore + box text + TFXAfter.
-void gather(Interp& in);
+void gather(Core& in);
 // Shows page 1 of TFXAll (after a new text was put there).
-void firstPage(Interp& in);
+void firstPage(Core& in);
 // Shows page p (limited to 1..page count), gathering the box first if asked.
-void cutPage(Interp& in, int p, bool gatherFirst);
+void cutPage(Core& in, int p, bool gatherFirst);
 // The paging keys: previous (-1), next (+1), first (0) or last (2) page;
 // on page 1 or without pages "previous" puts the caret at the start. With
 // `caretToEnd` the caret then goes to the end of the page shown.
 enum class PageMove { Previous, Next, First, Last };
-void pageMove(Interp& in, PageMove m, bool caretToEnd);
+void pageMove(Core& in, PageMove m, bool caretToEnd);
 // The whole text replaced by `text`; the current page number is shown again.
-void setWhole(Interp& in, const QString& text);
+void setWhole(Core& in, const QString& text);
 // Empties TFX and its page model.
-void clear(Interp& in);
+void clear(Core& in);
 
 // Caret as a position in the whole text, and the start of the shown page.
-int pageStart(const Interp& in);
-int wholeCaret(const Interp& in);
+int pageStart(const Core& in);
+int wholeCaret(const Core& in);
 // Puts the caret before whole-text position `pos`, showing its page first.
-void moveCaret(Interp& in, int pos);
+void moveCaret(Core& in, int pos);
 // The cursor position line of Lbl1.
-void showCursorPos(Interp& in);
+void showCursorPos(Core& in);
 
 // Data box: the whole data text, and its cut view after DtTxAll changed.
-QString dataWhole(const Interp& in);
-void cutData(Interp& in);
+QString dataWhole(const Core& in);
+void cutData(Core& in);
 
 } // namespace pages
 } // namespace morva

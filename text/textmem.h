@@ -2,7 +2,7 @@
 // The text memories TxtM0..TxtM3 and their source names. Every Part that
 // fills or clears a memory goes through these, so a memory and its name
 // never disagree.
-#include "lang/workbench.h"
+#include "base/workbench.h"
 
 namespace morva {
 

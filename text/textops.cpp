@@ -1,11 +1,10 @@
 #include "text/textops.h"
-#include "graphics/binary_memory.h"
-#include "graphics/graph.h"
-#include "graphics/picture.h"
-#include "lang/interp.h"
-#include "text/filename.h"
+#include "base/core.h"
+#include "base/workbench.h"
+#include "base/filename.h"
+#include "base/numtext.h"
 #include "text/pages.h"
-#include "text/textfile.h"
+#include "base/textfile.h"
 #include "text/textmem.h"
 
 #include <QFileInfo>
@@ -14,8 +13,6 @@
 
 namespace morva {
 namespace {
-
-const QString kRunning = QStringLiteral("プログラムの終了が必要");
 
 // Clears BusySw however the operation ends.
 struct Busy {
@@ -30,69 +27,7 @@ QString memName(int n) { return QStringLiteral("TxtM") + QString::number(n); }
 
 } // namespace
 
-double valOf(const QString& text) {
-    const QString s = text.trimmed();
-    if (s.startsWith(QStringLiteral("&H"), Qt::CaseInsensitive)) {
-        qsizetype i = 2;
-        uint64_t v = 0;
-        while (i < s.size() && i < 2 + 16 && std::isxdigit(s[i].toLatin1()))
-            v = v * 16 + uint64_t(QString(s[i++]).toUInt(nullptr, 16));
-        return double(v);
-    }
-    // The longest prefix that reads as a number.
-    QByteArray b = s.toLatin1();
-    qsizetype i = 0;
-    if (i < b.size() && (b[i] == '+' || b[i] == '-')) ++i;
-    const qsizetype digitsStart = i;
-    while (i < b.size() && std::isdigit(uchar(b[i]))) ++i;
-    if (i < b.size() && b[i] == '.') {
-        ++i;
-        while (i < b.size() && std::isdigit(uchar(b[i]))) ++i;
-    }
-    if (i == digitsStart || (i == digitsStart + 1 && b[digitsStart] == '.')) return 0;
-    if (i < b.size() && (b[i] == 'E' || b[i] == 'e' || b[i] == 'D' || b[i] == 'd')) {
-        qsizetype j = i + 1;
-        if (j < b.size() && (b[j] == '+' || b[j] == '-')) ++j;
-        if (j < b.size() && std::isdigit(uchar(b[j]))) {
-            b[i] = 'E';
-            i = j;
-            while (i < b.size() && std::isdigit(uchar(b[i]))) ++i;
-        }
-    }
-    bool ok = false;
-    const double v = b.left(i).toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
-}
-
-int32_t roundEven(double v) {
-    if (!(v >= -2147483648.0)) return INT32_MIN;
-    if (v > 2147483647.0) return INT32_MAX;
-    return int32_t(std::nearbyint(v));
-}
-
-bool refuseWhileRunning(Interp& in, bool allowHalt) {
-    const Workbench& w = in.w;
-    if (w.PgON <= 0) return false;
-    if (allowHalt && (w.HLTON == Halt::VBCode || w.HLTON == Halt::DllCode)) return false;
-    in.setLbl(Lbl2, kRunning);
-    in.setLbl(Lbl4, kRunning);
-    return true;
-}
-
-bool beginUserOp(Interp& in) {
-    Workbench& w = in.w;
-    if (w.BusySw) return false;
-    if (w.PgON <= 0 && w.ErrStop == 10000) in.PctrBClr();
-    // An operation allowed at a halt point leaves the halted run resumable.
-    if (!(w.PgON == 1 && w.HLTON != Halt::None)) w.PgON = 0;
-    w.ErrStop = 0;
-    w.BusySw = true;
-    w.EscKey = 0;
-    in.setLblColor(Lbl2, w.set.LblClr);
-    return true;
-}
-
-TextOps::TextOps(Interp& i) : in(i), w(i.w), h(i.h) {}
+TextOps::TextOps(Core& i) : in(i), w(i.w), h(i.h) {}
 
 // ---------------------------------------------------------------- files
 
@@ -114,7 +49,7 @@ bool TextOps::readText(const QString& path, const QString& proc, QString& text, 
     if (textfile::isFileFault(r.fault)) {
         in.setLbl(Lbl2, QStringLiteral("ファイルが見つからない"));
     } else if (r.fault == 62) {
-        in.err(QStringLiteral("標準のテキストファイルでない"), QStringLiteral("ErMsg"), proc);
+        in.err(QStringLiteral("標準のテキストファイルでない"), kErMsg, proc);
     } else {
         in.fault(r.fault, proc);
     }
@@ -157,7 +92,7 @@ std::optional<QString> TextOps::dialog(bool save, const FileDialogRequest& r, co
         return std::nullopt;
     }
     if (a->isEmpty()) {
-        in.err(QStringLiteral("ファイル名がない"), QStringLiteral("ErMsg"), proc);
+        in.err(QStringLiteral("ファイル名がない"), kErMsg, proc);
         return std::nullopt;
     }
     return a;
@@ -421,12 +356,7 @@ void TextOps::MmryDTxtShw_Click() { showMemoryEntry(true); }
 void TextOps::inputEnter() {
     const QString mode = w.tx.TInputSw;
     const QString text = h.inputText();
-    // Each mode belongs to the Part that opened the entry box.
-    if (mode == u"BnryMShw") return bnry::showEntered(in, text);
-    if (mode == u"PctrCut") return picture::marginsEntered(in, text);
-    if (mode == u"PctrX") return picture::magnificationEntered(in, text);
-    if (mode == u"PctrMv") return picture::stepEntered(in, text);
-    if (mode == u"PctrLnSz") return graph::lineWidthsEntered(in, text);
+    if (const auto m = in.entryModes.find(mode); m != in.entryModes.end()) return m->second(in, text);
     if (mode == u"MTxtShw" || mode == u"MDTxtShw") {
         if (text.trimmed().isEmpty()) return;
         if (refuseWhileRunning(in, true)) return;
@@ -684,10 +614,9 @@ void TextOps::recentClick(int index) {
     const QString caption = w.tx.SprtFl[size_t(index)];
     const QString path = caption.mid(2, caption.size() - 5);
     const QString kind = caption.right(1);
-    // "D" and "d" belong to the database window.
+    // Pictures and the database window register their kinds.
     if (kind == u"T") TxtFOpn(path);
-    else if (kind == u"P") picture::loadMain(in, path);
-    else if (kind == u"p") picture::loadAdd(in, path);
+    else if (const auto o = in.recentOpeners.find(kind); o != in.recentOpeners.end()) o->second(in, path);
 }
 
 void TextOps::PrvsFDlt_Click() {

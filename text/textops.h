@@ -7,7 +7,7 @@
 #include <optional>
 
 namespace morva {
-class Interp;
+class Core;
 struct Workbench;
 class Host;
 struct FileDialogRequest;
@@ -16,23 +16,9 @@ struct FileDialogRequest;
 inline const char* const kOpenTextFilter = "All( *.* )|*.*|TXT, INI, CSV|*.Txt;*.Ini;*.Csv|";
 inline const char* const kSaveFilter = "All ( *.* )|*.*|";
 
-// Beginning a user operation: false (and nothing done) while BusySw is set.
-// A run halted at a halt point stays halted.
-bool beginUserOp(Interp& in);
-// True, with "プログラムの終了が必要" in Lbl2 and Lbl4, while a run forbids
-// the operation; `allowHalt`: allowed at a code halt ("VBCode", "DllCode").
-bool refuseWhileRunning(Interp& in, bool allowHalt);
-
-// The number an entry or a settings value starts with, as the language's
-// Val reads it: leading blanks, sign, digits, point, exponent, "&H" hex;
-// 0 when there is none.
-double valOf(const QString& text);
-// Ties to even, limited to the 32-bit range.
-int32_t roundEven(double v);
-
 class TextOps {
 public:
-    explicit TextOps(Interp& in);
+    explicit TextOps(Core& in);
 
     // --- program text box TFX and files (menus) ---
     void FlTxtOpn_Click();          // F5: dialog in the F5 folder
@@ -110,7 +96,7 @@ private:
     void saveTfx(int kind);
     void showMemoryEntry(bool data);
     QString lookText(bool background) const;
-    Interp& in;
+    Core& in;
     Workbench& w;
     Host& h;
 };

@@ -1,6 +1,7 @@
 // Control commands against the real main window on the offscreen platform:
 // the clipboard, the caret, hiding and showing, keystrokes.
 #include "app/fmain.h"
+#include "app/sendkeys_window.h"
 #include "lang/sendkeys.h"
 
 #include <QApplication>
@@ -55,8 +56,6 @@ TEST(ControlWindow, CaretMoves) {
 
 TEST(ControlWindow, HiddenForAWhileThenShownAgain) {
     CtlWindow win;
-    // The window's own wiring of the visibility hook.
-    win.w.state().rc.setMainVisible = [&](bool v) { v ? win.w.show() : win.w.hide(); };
     win.run(QStringLiteral("0 %V0 "));
     EXPECT_FALSE(win.w.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return win.w.isVisible(); }, 5000));
@@ -92,4 +91,29 @@ TEST(ControlWindow, SendKeysCommandTypesIntoTheActiveBox) {
     EXPECT_FALSE(win.w.state().ErrStop == 10000) << win.w.state().TxtM[0].toStdString();
     EXPECT_TRUE(win.w.TFX()->toPlainText().contains(QStringLiteral("Ab")))
         << win.w.TFX()->toPlainText().toStdString();
+}
+
+TEST(ControlWindow, KeysymsForTheTestExtension) {
+    struct Case {
+        const char* keys;
+        unsigned long sym;
+    };
+    const Case cases[] = {{"a", 'a'}, {"+a", 'A'}, {"~", 0xff0d}, {"{F4}", 0xffc1}, {"{LEFT}", 0xff51},
+                          {"\xc3\xa9", 0xe9}, {"\xe3\x81\x82", 0x01003042}, {"{ADD}", 0xffab}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        QString why;
+        const auto strokes = parseKeys(QString::fromUtf8(c.keys), &why);
+        ASSERT_EQ(strokes.size(), 1u) << why.toStdString();
+        EXPECT_EQ(keysymOf(strokes[0]), c.sym);
+    }
+}
+
+
+TEST(ControlWindow, KeysAreRefusedWithoutATargetWindow) {
+    // No window of the workbench is active on the offscreen platform here.
+    QString why;
+    if (QGuiApplication::focusWindow()) GTEST_SKIP();
+    EXPECT_FALSE(sendKeysToFocus(parseKeys(QStringLiteral("a"), nullptr), &why));
+    EXPECT_FALSE(why.isEmpty());
 }

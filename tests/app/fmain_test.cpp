@@ -19,7 +19,7 @@ struct Window {
     FMain w;
     QStringList printed;
     Window() {
-        w.state().pic.onPrintLine = [this](const QString& l) { printed << l; };
+        w.onPrintLine = [this](const QString& l) { printed << l; };
         w.show();
         (void)QTest::qWaitForWindowExposed(&w);
     }

@@ -2,10 +2,10 @@
 // names, the coordinate boxes, the mouse on the picture box and the
 // add-picture box drawn over it. All folders are below a scratch folder.
 #include "app/fmain.h"
-#include "graphics/color.h"
+#include "base/color.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
-#include "settings/startup.h"
+#include "lang/startup.h"
 
 #include <QAction>
 #include <QApplication>

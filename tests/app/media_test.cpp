@@ -1,6 +1,7 @@
 // Built-in playback of media held in the binary memories.
+#include "lang/picture_memory.h"
 #include "app/fmain.h"
-#include "graphics/binary_memory.h"
+#include "text/binary_memory.h"
 
 #include <QFile>
 #include <QMediaPlayer>
@@ -63,8 +64,7 @@ TEST(MediaPlayback, BinaryMemoryShowsWavThroughThePlayer) {
     bnry::show(w.interp(), 1, false);
     const std::string l2 = w.state().lbl[Lbl2].toStdString();
     EXPECT_EQ(w.state().ErrStop, 0) << l2;
-    auto* media = dynamic_cast<QtMediaHost*>(w.state().gr.pictureHost);
-    ASSERT_NE(media, nullptr);
+    QtMediaHost* media = &w.media();
     if (media->player() && media->player()->isAvailable()) {
         // The player holds the memory's bytes as a temporary WAV file.
         const QString played = media->player()->source().toLocalFile();

@@ -1,9 +1,9 @@
 // The real window through start-up with a test KEP.INI and a command-line
 // file, then its text menus and keys. All folders are below a scratch folder.
 #include "app/fmain.h"
-#include "graphics/color.h"
-#include "settings/startup.h"
-#include "text/cp932.h"
+#include "base/color.h"
+#include "lang/startup.h"
+#include "base/cp932.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Graph commands checked on the pixels of the picture box (800 × 400).
-#include "graphics/color.h"
+#include "base/color.h"
 #include "graphics/graph.h"
 #include "support/runner.h"
 

@@ -1,8 +1,8 @@
 // Pictures: open, cut, magnify, paint, save, record and show again.
-#include "graphics/binary_memory.h"
-#include "graphics/color.h"
+#include "lang/picture_memory.h"
+#include "text/binary_memory.h"
+#include "base/color.h"
 #include "graphics/picture.h"
-#include "graphics/qt_picture_host.h"
 #include "graphics/state_graph.h"
 #include "support/runner.h"
 
@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using morva::test::Runner;
 using namespace morva;
 
 namespace {
@@ -25,9 +24,25 @@ QImage pattern() {
     return img;
 }
 
+// A clipboard for pictures once a test turns it on; off, the host has none,
+// as in batch mode.
+struct FakeClipboard : HeadlessHost {
+    bool on = false;
+    bool text = false;
+    std::optional<QImage> image;
+    QImage copied;
+    bool clipboardHasText() const override { return on && text; }
+    std::optional<QImage> clipboardImage() const override { return on ? image : std::nullopt; }
+    bool setClipboardImage(const QImage& i) override {
+        if (!on) return false;
+        copied = i;
+        return true;
+    }
+};
+
 struct Fixture {
     QTemporaryDir dir;
-    Runner r;
+    morva::test::BasicRunner<FakeClipboard> r;
     GraphState& g = r.wb->gr;
     QImage src = pattern();
     Fixture() {
@@ -40,15 +55,6 @@ struct Fixture {
         return p;
     }
     std::string lbl(LabelId id) const { return r.lbl(id); }
-};
-
-struct FakeClipboard : PictureHost {
-    bool text = false;
-    std::optional<QImage> image;
-    QImage copied;
-    bool clipboardHasText() const override { return text; }
-    std::optional<QImage> clipboardImage() const override { return image; }
-    bool setClipboardImage(const QImage& i) override { copied = i; return true; }
 };
 
 } // namespace
@@ -72,7 +78,7 @@ TEST(Picture, CutRecordSaveAndOpenAgain) {
     EXPECT_EQ(f.g.PctrVLft, (800 - 30) / 2);
 
     ASSERT_TRUE(picture::recordInto(f.r.in, 2, 1));
-    const BinaryMemory& m = f.g.bnry[1];
+    const BinaryMemory& m = f.r.wb->tx.bnry[1];
     EXPECT_EQ(m.flag, 1);
     EXPECT_EQ(m.name, bmp);   // the name of the source's picture file
     EXPECT_TRUE(QFile::exists(f.r.wb->set.TmpDr + QStringLiteral("/Pctr2Temp1.BMP")));
@@ -91,7 +97,7 @@ TEST(Picture, CutRecordSaveAndOpenAgain) {
     EXPECT_EQ(f.r.wb->pic.image().pixel(29, 0), f.src.pixel(39, 2));
     EXPECT_EQ(f.lbl(Lbl4), "16M色 3036[B]  30×33[Pixel]");
     EXPECT_EQ(f.g.pctrFile, out);
-    EXPECT_EQ(f.g.bnry[0].length, double(QFileInfo(out).size()));   // kept in BnryM0
+    EXPECT_EQ(f.r.wb->tx.bnry[0].length, double(QFileInfo(out).size()));   // kept in BnryM0
 
     // Shown again from the memory, into BxPctrF.
     f.r.wb->pic.removePicture();
@@ -188,8 +194,8 @@ TEST(Picture, PaintMoveAndClear) {
 
 TEST(Picture, ClipboardAndMemoryNumbers) {
     Fixture f;
-    FakeClipboard clip;
-    f.g.pictureHost = &clip;
+    FakeClipboard& clip = f.r.host;
+    clip.on = true;
     clip.text = true;
     clip.image = f.src;
     picture::pasteFromClipboard(f.r.in, false);   // text on the clipboard: nothing
@@ -203,7 +209,7 @@ TEST(Picture, ClipboardAndMemoryNumbers) {
     EXPECT_EQ(f.lbl(Lbl2), "AddPctrBx からクリップボードにコピー");
 
     ASSERT_TRUE(picture::recordInto(f.r.in, 1, 3));
-    f.g.bnry[3].name = QStringLiteral("x.BMP");
+    f.r.wb->tx.bnry[3].name = QStringLiteral("x.BMP");
     picture::showMemoryMenu(f.r.in, 9, true);   // 9 shows BnryM3
     EXPECT_EQ(f.lbl(Lbl2), "x.BMP");
     EXPECT_EQ(f.g.addFull.size(), QSize(800, 400));
@@ -212,24 +218,8 @@ TEST(Picture, ClipboardAndMemoryNumbers) {
     EXPECT_EQ(f.lbl(Lbl2), "before");
     picture::showMemoryMenu(f.r.in, 2, false);
     EXPECT_EQ(f.lbl(Lbl2), "BnryM2 にデータがない");
-    f.g.bnry[2] = {QByteArray("x"), 1, 1, QStringLiteral("a.txt")};
+    f.r.wb->tx.bnry[2] = {QByteArray("x"), 1, 1, QStringLiteral("a.txt")};
     picture::showMemoryMenu(f.r.in, 2, false);
     EXPECT_EQ(f.lbl(Lbl2), "ピクチャーファイルでない  a.txt");
 }
 
-TEST(Picture, ApplicationClipboardCarriesPictures) {
-    Fixture f;
-    QtPictureHost host;
-    f.g.pictureHost = &host;
-    ASSERT_TRUE(picture::loadAdd(f.r.in, f.save("a.bmp", "BMP")));
-    picture::copyToClipboard(f.r.in, true);
-    EXPECT_EQ(f.lbl(Lbl2), "AddPctrBx からクリップボードにコピー");
-    picture::pasteFromClipboard(f.r.in, false);
-    EXPECT_EQ(f.g.pctrFile, QStringLiteral("ClpBrd.BMP"));
-    EXPECT_EQ(f.r.wb->pic.picture().pixel(7, 3), f.src.pixel(7, 3));
-
-    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
-    f.g.pctrFile.clear();
-    picture::pasteFromClipboard(f.r.in, false);   // text: nothing
-    EXPECT_TRUE(f.g.pctrFile.isEmpty());
-}

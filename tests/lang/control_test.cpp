@@ -3,7 +3,7 @@
 #include "lang/records.h"
 #include "lang/sendkeys.h"
 #include "rec_support.h"
-#include "text/cp932.h"
+#include "base/cp932.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,21 +371,19 @@ TEST(Control, Folders) {
 
 TEST(Control, HideShowAndEnd) {
     RecRunner r;
-    std::vector<bool> visible;
-    r.rc().setMainVisible = [&](bool v) { visible.push_back(v); };
-    bool closed = false;
-    r.rc().closeMain = [&] { closed = true; };
+    const std::vector<bool>& visible = r.host.visibility;
+    const bool& closed = r.host.closed;
 
     const int64_t t0 = Interp::nowMs();
     r.run("0 %V0 ");
     ASSERT_EQ(visible, std::vector<bool>{false});
     EXPECT_NEAR(double(r.rc().V0Until - t0), 100, 50);
-    ASSERT_TRUE(r.rc().Timer5);
-    EXPECT_TRUE(r.rc().Timer5->isActive());
+    EXPECT_TRUE(r.host.showTimerOn);
+    EXPECT_EQ(r.host.showAt, r.rc().V0Until);
     r.run("50000 %V0 %V1 ");
     EXPECT_NEAR(double(r.rc().V0Until - t0), 1e7, 1000);
     EXPECT_EQ(visible, (std::vector<bool>{false, false, true}));
-    EXPECT_FALSE(r.rc().Timer5->isActive());
+    EXPECT_FALSE(r.host.showTimerOn);
 
     r.run("3 %E 5");
     EXPECT_TRUE(closed);
@@ -466,17 +464,17 @@ TEST(Control, BinaryMemoriesAndPictures) {
     r.rc().JMmry[3] = dir.filePath("none.bmp");
     r.run("%JFL1B2 %JFS2B2 ");
     ASSERT_FALSE(r.failed()) << r.report();
-    EXPECT_EQ(r.wb->gr.bnry[2].bytes, QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(r.wb->tx.bnry[2].bytes, QByteArray("\x00\x01\xff", 3));
     EXPECT_EQ(readFile(dir.filePath("out.bin")), QByteArray("\x00\x01\xff", 3));
     EXPECT_EQ(r.X(), 1);
 
-    r.wb->gr.bnry[1].bytes = "x";
+    r.wb->tx.bnry[1].bytes = "x";
     r.run("%BM2C ");
-    EXPECT_TRUE(r.wb->gr.bnry[2].bytes.isEmpty());
-    EXPECT_EQ(r.wb->gr.bnry[1].bytes, QByteArray("x"));
+    EXPECT_TRUE(r.wb->tx.bnry[2].bytes.isEmpty());
+    EXPECT_EQ(r.wb->tx.bnry[1].bytes, QByteArray("x"));
     EXPECT_EQ(r.lbl(Lbl2), "BnryM2をクリアー");
     r.run("%BMC ");
-    EXPECT_TRUE(r.wb->gr.bnry[1].bytes.isEmpty());
+    EXPECT_TRUE(r.wb->tx.bnry[1].bytes.isEmpty());
     EXPECT_EQ(r.lbl(Lbl2), "バイナリメモリ(BnryM0～3)を消去");
 
     r.run("%JFL3Pc ,", false);
@@ -498,29 +496,7 @@ TEST(Control, TextBoxLookFromTheSettingsFile) {
     EXPECT_EQ(r.lbl(Lbl2), "TxtBx(文字色, 背景色, フォント)を初期化");
 }
 
-TEST(Control, KeysymsForTheTestExtension) {
-    struct Case {
-        const char* keys;
-        unsigned long sym;
-    };
-    const Case cases[] = {{"a", 'a'}, {"+a", 'A'}, {"~", 0xff0d}, {"{F4}", 0xffc1}, {"{LEFT}", 0xff51},
-                          {"\xc3\xa9", 0xe9}, {"\xe3\x81\x82", 0x01003042}, {"{ADD}", 0xffab}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.keys);
-        QString why;
-        const auto strokes = parseKeys(q(c.keys), &why);
-        ASSERT_EQ(strokes.size(), 1u) << why.toStdString();
-        EXPECT_EQ(keysymOf(strokes[0]), c.sym);
-    }
-}
-
 TEST(Control, KeysAreRefusedWithoutATargetWindow) {
-    // No window of the workbench is active on the offscreen platform here.
-    QString why;
-    if (QGuiApplication::focusWindow()) GTEST_SKIP();
-    EXPECT_FALSE(sendKeysToFocus(parseKeys(QStringLiteral("a"), nullptr), &why));
-    EXPECT_FALSE(why.isEmpty());
-
     RecRunner r;
     r.wb->set.SndKy = QStringLiteral("a");
     r.run("%SK ");

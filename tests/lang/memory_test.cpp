@@ -154,8 +154,8 @@ TEST(Memory, ContentsSurviveRunsUntilInitialisation) {
     r.wb->TxtM[2] = QStringLiteral("text");
     r.wb->TxtMName[2] = QStringLiteral("a.TXT");
     r.wb->rc.JMmry[22000] = QStringLiteral("j");
-    r.wb->gr.bnry[1].bytes = QByteArray("b");
-    r.wb->gr.bnry[1].flag = 1;
+    r.wb->tx.bnry[1].bytes = QByteArray("b");
+    r.wb->tx.bnry[1].flag = 1;
 
     r.in.PrgrmINI_Click();
     EXPECT_EQ(r.lbl(Lbl2), "プログラムを初期化");
@@ -167,8 +167,8 @@ TEST(Memory, ContentsSurviveRunsUntilInitialisation) {
     EXPECT_TRUE(r.wb->TxtM[2].isEmpty());
     EXPECT_TRUE(r.wb->TxtMName[2].isEmpty());
     EXPECT_TRUE(r.wb->rc.JMmry[22000].isEmpty());
-    EXPECT_TRUE(r.wb->gr.bnry[1].bytes.isEmpty());
-    EXPECT_EQ(r.wb->gr.bnry[1].flag, 0);
+    EXPECT_TRUE(r.wb->tx.bnry[1].bytes.isEmpty());
+    EXPECT_EQ(r.wb->tx.bnry[1].flag, 0);
     EXPECT_FALSE(r.wb->BusySw);
 }
 

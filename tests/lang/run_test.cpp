@@ -1,7 +1,7 @@
 // The run loop, number literals, the error report and halts, through the
 // real interpreter on the headless host.
 #include "support/runner.h"
-#include "graphics/color.h"
+#include "base/color.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,9 +1,9 @@
 // KEP.INI: reading with its limits, macros and colours; loading and its
 // reports; the settings text; recording that keeps what the user wrote.
 #include "settings/inifile.h"
-#include "settings/iniops.h"
+#include "lang/iniops.h"
 #include "text/text_support.h"
-#include "text/cp932.h"
+#include "base/cp932.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Start-up with a settings file and a command line, and shut-down.
-#include "settings/iniops.h"
-#include "settings/startup.h"
-#include "text/cp932.h"
-#include "text/filename.h"
+#include "lang/iniops.h"
+#include "lang/startup.h"
+#include "base/cp932.h"
+#include "base/filename.h"
 #include "text/text_support.h"
 
 #include <QFileInfo>

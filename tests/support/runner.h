@@ -21,7 +21,7 @@ struct BasicRunner {
     QStringList printed;   // every text line printed into the picture box
 
     BasicRunner() {
-        wb->pic.onPrintLine = [this](const QString& l) { printed << l; };
+        host.onPrintLine = [this](const QString& l) { printed << l; };
     }
 
     // F11 on the given text; a halt is resumed at once, as batch mode does.

@@ -22,7 +22,7 @@ struct TextBench {
     TextBench() {
         wb->paths = AppPaths::under(dir.path());
         QDir().mkpath(wb->paths.dataDir);
-        wb->pic.onPrintLine = [this](const QString& l) { printed << l; };
+        host.onPrintLine = [this](const QString& l) { printed << l; };
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     QString write(const QString& name, const QByteArray& bytes) const {

@@ -1,7 +1,7 @@
 // Text files in CP932: what is opened is run and saved back unchanged, a
 // failed save keeps the old file, and nothing is written that would read back
 // as another text.
-#include "text/filename.h"
+#include "base/filename.h"
 #include "text_support.h"
 
 #include <QFileInfo>

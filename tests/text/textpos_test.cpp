@@ -1,6 +1,6 @@
 // The one mapping between CR LF positions and edit-widget positions, and the
 // code-page conversions the language shows.
-#include "text/cp932.h"
+#include "base/cp932.h"
 #include "text/textpos.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "text/filename.h"
+#include "base/filename.h"
 
 #include <QDir>
 #include <QProcess>

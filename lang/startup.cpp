@@ -1,8 +1,8 @@
-#include "settings/startup.h"
+#include "lang/startup.h"
 #include "graphics/picture.h"
 #include "lang/interp.h"
-#include "settings/iniops.h"
-#include "text/filename.h"
+#include "lang/iniops.h"
+#include "base/filename.h"
 #include "text/pages.h"
 #include "text/textops.h"
 

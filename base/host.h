@@ -1,8 +1,9 @@
 #pragma once
-// The shell between the calculation core and the platform.
+// The one door between the calculation core and the platform.
 //
-// The interpreter, the engine bridge and the file logic reach the screen only
-// through this interface. The window (app/FMain) implements it with widgets;
+// Everything below the window (the interpreter, the engine bridge, graphics,
+// texts and files, settings) reaches the screen, the clipboard, outside
+// programs, media and keystrokes only through this interface. The window (app/FMain) implements it with widgets;
 // HeadlessHost serves tests and batch mode. Each method states what the core
 // expects; none of them may start a run or re-enter the interpreter, except
 // yield(), which processes pending user events (and so may set halt or stop
@@ -10,10 +11,13 @@
 //
 // Texts crossing this interface use CR LF line ends and positions count a
 // line break as two characters, whatever the widgets store.
+#include <QImage>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace morva {
 
@@ -42,6 +46,14 @@ struct TextLook {
     uint32_t color = 0, back = 0xFFFFFF;   // 0x00BBGGRR
 };
 
+// One keystroke of the key text of the SndKy setting.
+struct KeyStroke {
+    int key = 0;                       // Qt::Key
+    Qt::KeyboardModifiers mods;
+    QString text;                      // the character typed; empty for named keys
+    bool operator==(const KeyStroke&) const = default;
+};
+
 // How an outside program's window starts: the digit of the "n#" suffix.
 enum class WindowMode { Normal, Minimized, Maximized };
 
@@ -54,6 +66,8 @@ public:
     virtual void labelChanged(LabelId id) = 0;
     // The picture box image changed (repaint when convenient).
     virtual void pictureChanged() {}
+    // A text line was printed into the picture box (batch mode echoes it).
+    virtual void linePrinted(const QString& line) {}
 
     // --- program text box TFX: holds one page of the whole text.
     virtual QString tfxText() const = 0;
@@ -109,6 +123,23 @@ public:
     // Clipboard text; false when the clipboard refused it.
     virtual bool setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;
+    // Clipboard pictures: none without a desktop.
+    virtual bool clipboardHasText() const { return false; }
+    virtual std::optional<QImage> clipboardImage() const { return std::nullopt; }
+    virtual bool setClipboardImage(const QImage&) { return false; }
+
+    // Built-in media playback of a file; false with a reason when it cannot.
+    virtual bool playMedia(const QString& path, QString* why) {
+        if (why) *why = QStringLiteral("メディア再生は使えない");
+        return false;
+    }
+
+    // Keystrokes to the window that has the focus, returning when they are
+    // processed; false with a reason when there is no window to take them.
+    virtual bool sendKeys(const std::vector<KeyStroke>& strokes, QString* why) {
+        if (why) *why = QStringLiteral("キーを送るウィンドウがない");
+        return false;
+    }
 
     // Process pending user events (keys, menus, timers).
     virtual void yield() = 0;
@@ -116,8 +147,17 @@ public:
     // --- the window
     virtual void setPointer(Pointer) {}
     virtual bool minimized() const { return false; }
-    virtual void showMainWindow() {}
     virtual void minimizeWindow() {}
+    // "%V0": hides the main window; its timer (Timer5, 100 ms) shows it
+    // again once the clock (Core::nowMs) reaches untilMs.
+    virtual void hideMainWindow(int64_t untilMs) { minimizeWindow(); }
+    // "%V1" and the end of "%V0": Timer5 off, the main window shown.
+    virtual void showMainWindow() {}
+    // Timer5 off; the window stays as it is (an error report).
+    virtual void stopShowTimer() {}
+    // Closes the main window, which ends the application ("%E"); not at
+    // once, so the run that asked for it can end first.
+    virtual void closeMainWindow() {}
     // Lay the window out as layout n (0..5); the layouts' detail joins later.
     virtual void applyLayout(int n) {}
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.

@@ -1,11 +1,12 @@
-#include "settings/iniops.h"
-#include "graphics/color.h"
+#include "lang/iniops.h"
+#include "text/binary_memory.h"
+#include "base/color.h"
 #include "graphics/graph.h"
 #include "lang/interp.h"
 #include "settings/inifile.h"
-#include "text/filename.h"
+#include "base/filename.h"
 #include "text/pages.h"
-#include "text/textfile.h"
+#include "base/textfile.h"
 #include "text/textops.h"
 
 #include <QDir>
@@ -59,6 +60,7 @@ bool IniOps::INILoad() {
     for (QString& a : w.rc.AMmry) a.clear();
     w.KepDtAutoSave = false;
     graph::settingsReset(in);
+    bnry::clearAll(w);
     w.BusySw = false;
     w.DLLSt = -1;
     in.h.setPointer(Pointer::Default);

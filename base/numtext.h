@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <cmath>
 #include <cstdint>
 
 namespace morva {
@@ -13,6 +14,15 @@ QString numPrintText(double v);
 
 // Conversions of the language: ties to even, and toward zero. Callers check
 // the 32-bit range first.
+// The number an entry or a settings value starts with, as the language's
+// Val reads it: leading blanks, sign, digits, point, exponent, "&H" hex;
+// 0 when there is none.
+double valOf(const QString& text);
+// Ties to even (the default rounding mode), as the language rounds.
+inline double roundHalfEven(double v) { return std::nearbyint(v); }
+// Ties to even, limited to the 32-bit range.
+int32_t roundEven(double v);
+
 inline bool inIntRange(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }
 
 } // namespace morva

@@ -1,6 +1,6 @@
-#include "text/textfile.h"
-#include "text/cp932.h"
-#include "text/filename.h"
+#include "base/textfile.h"
+#include "base/cp932.h"
+#include "base/filename.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,6 +74,26 @@ WriteResult write(const QString& name, const QString& text, QFileDevice::Permiss
     }
     if (perms) QFile::setPermissions(path, perms);
     return r;
+}
+
+int writeBytes(const QString& path, const QByteArray& bytes, QString* why) {
+    auto fail = [&](int n, const QFileDevice& f) {
+        if (why) *why = f.errorString();
+        return n;
+    };
+    if (path.trimmed().isEmpty()) return 52;
+    const QFileInfo fi(path);
+    const QFileDevice::Permissions keep = fi.exists() ? fi.permissions() : QFileDevice::Permissions();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return fail(openFault(path, true), f);
+    if (f.write(bytes) != bytes.size()) {
+        const int n = f.error() == QFileDevice::ResourceError ? 61 : 57;
+        f.cancelWriting();
+        return fail(n, f);
+    }
+    if (!f.commit()) return fail(f.error() == QFileDevice::ResourceError ? 61 : 75, f);
+    if (keep) QFile::setPermissions(path, keep);
+    return 0;
 }
 
 } // namespace morva::textfile

@@ -3,6 +3,7 @@
 // they stand. Failures come back as the fault numbers the reports use
 // (52 bad name, 53 not found, 75 access, 76 path not found, 62 not a
 // complete text, 61 disk full, 57 device error) with the system's reason.
+#include <QByteArray>
 #include <QFileDevice>
 #include <QString>
 
@@ -27,6 +28,12 @@ struct WriteResult {
 // applied instead (a settings file that holds a key).
 WriteResult write(const QString& path, const QString& text,
                   QFileDevice::Permissions perms = {});
+
+// Writes all bytes to a new file beside the target and renames it over the
+// target: a failure leaves the old file as it was. An existing target keeps
+// its permission bits. 0 or the fault number (52, 61, 75, 76, 57) with the
+// system's reason.
+int writeBytes(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // Whether a fault number is one of the "file not found" family.
 inline bool isFileFault(int n) { return n == 52 || n == 53 || n == 75 || n == 76; }

@@ -1,5 +1,6 @@
 // Binary memories: files in and out, copies, clearing and the displays.
-#include "graphics/binary_memory.h"
+#include "lang/picture_memory.h"
+#include "text/binary_memory.h"
 #include "graphics/state_graph.h"
 #include "support/runner.h"
 
@@ -16,7 +17,7 @@ namespace {
 struct Fixture {
     QTemporaryDir dir;
     Runner r;
-    GraphState& g = r.wb->gr;
+    TextState& g = r.wb->tx;
     Fixture() {
         r.wb->set.TmpDr = dir.filePath(QStringLiteral("tmp"));
         r.wb->set.DtFDr = dir.path();
@@ -50,7 +51,7 @@ TEST(BinaryMemory, LoadSaveAndReplaceALongerFile) {
     EXPECT_EQ(m.name, src);
     EXPECT_EQ(f.lbl(Lbl2), "5[B]  " + src.toStdString());
     EXPECT_EQ(f.lbl(Lbl4), src.toStdString() + " (BnryM2)");
-    EXPECT_EQ(bnry::folder(*f.r.wb), f.dir.path() + "/");
+    EXPECT_EQ(binaryFolder(*f.r.wb), f.dir.path() + "/");
 
     const QString out = f.file("out.bin", QByteArray(100, 'x'));
     QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

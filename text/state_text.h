@@ -2,13 +2,23 @@
 // What the main window keeps about its two text boxes: the paged view of the
 // whole program text (TFXAll itself lives in the Workbench), the data box
 // view, the entry box mode, the remembered dialog folders and the recent
-// files. The text memories TxtM/TxtMName are Workbench fields; change them
+// files and the binary memories. The text memories TxtM/TxtMName are Workbench fields; change them
 // through text/textmem.h.
+#include <QByteArray>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace morva {
+
+struct BinaryMemory {
+    QByteArray bytes;
+    double length = 0;
+    int16_t flag = 0;    // 1 while it holds data
+    QString name;        // where the bytes came from
+    void clear() { bytes.clear(); length = 0; flag = 0; name.clear(); }
+};
 
 struct TextState {
     // --- TFX shows one page of TFXAll: TFXAll = TFXBefore + page + TFXAfter ---
@@ -58,6 +68,11 @@ struct TextState {
 
     // --- window layouts: the last small and large layout used ---
     int lastSmallLayout = 0, lastLargeLayout = 2;
+
+    // --- binary memories 0..7 ---
+    std::array<BinaryMemory, 8> bnry;
+    QString BnryDr;        // binary-file folder; empty: DtFDr
+    bool bnryShowExternal = false;   // the mode the show entry was opened for
 
     // --- the Lbl2/Lbl4 click cycles ---
     int lbl2Cycle = 0, lbl4Cycle = 0;

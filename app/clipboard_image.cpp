@@ -1,18 +1,18 @@
-#include "graphics/qt_picture_host.h"
+#include "app/clipboard_image.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace morva {
+namespace morva::clipboard {
 
-bool QtPictureHost::clipboardHasText() const {
+bool hasText() {
     const QClipboard* c = QGuiApplication::clipboard();
     const QMimeData* m = c ? c->mimeData() : nullptr;
     return m && m->hasText();
 }
 
-std::optional<QImage> QtPictureHost::clipboardImage() const {
+std::optional<QImage> image() {
     const QClipboard* c = QGuiApplication::clipboard();
     const QMimeData* m = c ? c->mimeData() : nullptr;
     if (!m || !m->hasImage()) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<QImage> QtPictureHost::clipboardImage() const {
     return img;
 }
 
-bool QtPictureHost::setClipboardImage(const QImage& image) {
+bool setImage(const QImage& image) {
     QClipboard* c = QGuiApplication::clipboard();
     if (!c || image.isNull()) return false;
     c->clear();
@@ -29,4 +29,4 @@ bool QtPictureHost::setClipboardImage(const QImage& image) {
     return true;
 }
 
-} // namespace morva
+} // namespace morva::clipboard

@@ -1,5 +1,5 @@
-#include "settings/paths.h"
-#include "text/filename.h"
+#include "base/paths.h"
+#include "base/filename.h"
 
 #include <QCoreApplication>
 #include <QDir>

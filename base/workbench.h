@@ -5,10 +5,10 @@
 // and the settings. Tool windows and the interpreter work on one instance.
 #include "graphics/picturebox.h"
 #include "graphics/state_graph.h"
-#include "lang/host.h"
-#include "settings/paths.h"
+#include "base/host.h"
+#include "base/paths.h"
 #include "settings/settings.h"
-#include "text/textstate.h"
+#include "text/state_text.h"
 #include "engine_bridge/state_engine.h"
 #include "lang/state_arith.h"
 #include "lang/state_flow.h"
