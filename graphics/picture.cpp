@@ -3,7 +3,8 @@
 #include "text/binary_memory.h"
 #include "graphics/graph.h"
 #include "base/textfile.h"
-#include "lang/interp.h"
+#include "base/core.h"
+#include "base/workbench.h"
 #include "base/numtext.h"
 #include "base/filename.h"
 

@@ -1,5 +1,6 @@
 #include "text/pages.h"
-#include "lang/interp.h"
+#include "base/core.h"
+#include "base/workbench.h"
 #include "base/cp932.h"
 #include "text/textpos.h"
 

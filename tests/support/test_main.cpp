@@ -1,4 +1,8 @@
+#ifdef MORVA_TEST_WIDGETS
 #include <QApplication>
+#else
+#include <QGuiApplication>
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,7 +20,12 @@ int main(int argc, char** argv) {
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv(var, QFile::encodeName(dir).constData(), 1);
     }
+#ifdef MORVA_TEST_WIDGETS
     QApplication app(argc, argv);
+#else
+    // The core's tests link no widgets: one slipping into the core fails to link.
+    QGuiApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
