@@ -6,6 +6,7 @@
 // through err()/fault(), after which ErrStop is non-zero and every caller
 // returns at once.
 #include "base/core.h"
+#include "lang/commands.h"
 #include "base/workbench.h"
 
 #include <QString>
@@ -218,7 +219,26 @@ public:
     int64_t yields = 0;
 
 private:
-    template <int Op> [[gnu::always_inline]] inline void dispatchOp(char16_t c);
+    // The handlers of the command groups (lang/commands.h) that are not a
+    // family's own procedure; inlined into the run loop.
+    [[gnu::always_inline]] inline void opDot();
+    [[gnu::always_inline]] inline void opNumber();
+    [[gnu::always_inline]] inline void opColon();
+    [[gnu::always_inline]] inline void opMinus();
+    [[gnu::always_inline]] inline void opFunc(char16_t c);
+    [[gnu::always_inline]] inline void opQuote();
+    [[gnu::always_inline]] inline void opHex();
+    [[gnu::always_inline]] inline void opBinary();
+    [[gnu::always_inline]] inline void opTime();
+    [[gnu::always_inline]] inline void opComment();
+    [[gnu::always_inline]] inline void opPrint();
+    [[gnu::always_inline]] inline void opControl();
+    [[gnu::always_inline]] inline void opEngineOnly(char16_t c);
+    [[gnu::always_inline]] inline void opFormat();
+    [[gnu::always_inline]] inline void opHalt();
+    [[gnu::always_inline]] inline void opEnd();
+    [[gnu::always_inline]] inline void opClock();
+    [[gnu::always_inline]] inline void opSettings();
     void unknownChar(char16_t c);
     void setPgText(const QString& t);
     void cutProgram();

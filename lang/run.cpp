@@ -212,227 +212,149 @@ const QString kFXPG = QStringLiteral("FXPG");
 } // namespace
 
 namespace {
-// Command characters to dense case numbers: one jump table, no tests of
-// character ranges on the way to a handler.
+// Command characters to dense group numbers: one jump table, no tests of
+// character ranges on the way to a handler. Group 0 is no command.
+enum Group : uint8_t {
+    GroupNone,
+#define MORVA_GROUP(name, chars, call) Group##name,
+    MORVA_COMMAND_GROUPS(MORVA_GROUP)
+#undef MORVA_GROUP
+    GroupCount
+};
 constexpr std::array<uint8_t, 128> makeOps() {
     std::array<uint8_t, 128> t{};
-    t['.'] = 1;
-    t['0'] = 2;
-    t['1'] = 2;
-    t['2'] = 2;
-    t['3'] = 2;
-    t['4'] = 2;
-    t['5'] = 2;
-    t['6'] = 2;
-    t['7'] = 2;
-    t['8'] = 2;
-    t['9'] = 2;
-    t[':'] = 3;
-    t['G'] = 4;
-    t['C'] = 4;
-    t['L'] = 5;
-    t['Z'] = 6;
-    t['z'] = 6;
-    t['R'] = 7;
-    t['-'] = 8;
-    t['+'] = 9;
-    t['*'] = 9;
-    t['/'] = 9;
-    t['='] = 9;
-    t['N'] = 10;
-    t['n'] = 10;
-    t['M'] = 10;
-    t['m'] = 10;
-    t['X'] = 10;
-    t['x'] = 10;
-    t['('] = 11;
-    t['['] = 11;
-    t[')'] = 11;
-    t[']'] = 11;
-    t['|'] = 12;
-    t['~'] = 12;
-    t['D'] = 12;
-    t['d'] = 12;
-    t['r'] = 12;
-    t['A'] = 12;
-    t['B'] = 12;
-    t['s'] = 12;
-    t['c'] = 12;
-    t['t'] = 12;
-    t['a'] = 12;
-    t['l'] = 12;
-    t['e'] = 12;
-    t['p'] = 12;
-    t['I'] = 12;
-    t['F'] = 12;
-    t['Q'] = 12;
-    t['q'] = 12;
-    t['^'] = 12;
-    t['>'] = 12;
-    t['!'] = 12;
-    t['g'] = 13;
-    t['`'] = 14;
-    t['\''] = 15;
-    t['"'] = 16;
-    t['h'] = 17;
-    t['b'] = 18;
-    t['T'] = 19;
-    t['J'] = 20;
-    t['j'] = 20;
-    t[';'] = 21;
-    t['P'] = 22;
-    t['%'] = 23;
-    t['V'] = 24;
-    t['u'] = 25;
-    t['U'] = 26;
-    t['@'] = 27;
-    t[','] = 28;
-    t['E'] = 29;
-    t['_'] = 30;
-    t['$'] = 31;
-    t['#'] = 32;
+#define MORVA_GROUP(name, chars, call) \
+    for (const char* p = chars; *p; ++p) t[uint8_t(*p)] = Group##name;
+    MORVA_COMMAND_GROUPS(MORVA_GROUP)
+#undef MORVA_GROUP
     return t;
 }
 constexpr std::array<uint8_t, 128> kOp = makeOps();
-constexpr size_t kOpCount = [] {
-    size_t n = 0;
-    for (uint8_t v : kOp) n = std::max<size_t>(n, v);
-    return n + 1;
-}();
 } // namespace
 
-template <int Op>
-inline void Interp::dispatchOp(char16_t c) {
-    switch (Op) {
-    case 1:  /* . */ {
-        lift();
-        if (isDigit(at(w.PgPt + 1))) {
-            NmbrTr(0, Scan::General);
-            if (w.ErrStop) return;
-            const double x = w.X() + w.NmbrVal;
-            if (!std::isfinite(x)) throw VbFault{6};
-            w.X() = x;
-            setIntXTrunc(x);
-            if (w.EEnd == 1) { w.EndPt = w.PgPt; RunEnd(); }
-        }
-        return;
-    }
-    case 2:  /* 0 1 2 3 4 5 6 7 8 9 */
-        lift();
+// ---------------------------------------------------------------- handlers
+
+inline void Interp::opDot() {
+    lift();
+    if (isDigit(at(w.PgPt + 1))) {
         NmbrTr(0, Scan::General);
         if (w.ErrStop) return;
-        w.X() = w.NmbrVal;
-        setIntXTrunc(w.NmbrVal);
+        const double x = w.X() + w.NmbrVal;
+        if (!std::isfinite(x)) throw VbFault{6};
+        w.X() = x;
+        setIntXTrunc(x);
         if (w.EEnd == 1) { w.EndPt = w.PgPt; RunEnd(); }
-        return;
-    case 3:  /* : */ {
-        ++w.PgPt;
-        if (at(w.PgPt) == u'L') {
-            ++w.PgPt;
-            if (!isDigit(at(w.PgPt))) {
-                err(QStringLiteral(":L_"), kErMsg, kFXPG);
-                return;
-            }
-            NmbrTr(0, Scan::Integer);
-        }
-        return;
-    }
-    case 4:  /* G C */ JumpTr(); return;
-    case 5:  /* L */ LoopTr(); return;
-    case 6:  /* Z z */ SkipTr(); return;
-    case 7:  /* R */ ReturnTr(); return;
-    case 8:  /* - */
-        if (isDigit(at(w.PgPt + 1))) {
-            lift();
-            NmbrTr(0, Scan::General);
-            if (w.ErrStop) return;
-            w.X() = w.NmbrVal;
-            setIntXTrunc(w.NmbrVal);
-            if (w.EEnd == 1) { w.EndPt = w.PgPt; RunEnd(); }
-            return;
-        }
-        ArithTr();
-        return;
-    case 9:  /* + * / = */ ArithTr(); return;
-    case 10:  /* N n M m X x */ MmryTr(); return;
-    case 11:  /* ( [ ) ] */ PrnTr(); return;
-    case 12:  /* | ~ D d r A B s c t a l e p I F Q q ^ > ! */
-        if (!FuncTr()) unknownChar(c);
-        return;
-    case 13:  /* g */ GrfTr(); return;
-    case 14:  /* ` */ BackquoteTr(); return;
-    case 15:  /* ' */
-        PrintX(2);
-        w.PrntPtX = 4;
-        setLbl(Lbl2, QString::number(w.IntX()));
-        h.yield();
-        return;
-    case 16:  /* " */ DQuoteTr(); return;
-    case 17:  /* h */ {
-        ++w.PgPt;
-        const char16_t n = at(w.PgPt);
-        if (n == u's' || n == u'c' || n == u't' || n == u'a') {
-            HypTr();
-        } else if (isDigit(n) || (n >= u'A' && n <= u'F')) {
-            lift();
-            HexTr();
-        } else {
-            err(QStringLiteral("h_"), kErMsg, kFXPG);
-        }
-        return;
-    }
-    case 18:  /* b */ lift(); ++w.PgPt; BinTr(); return;
-    case 19:  /* T */ notAvailable(QStringLiteral("T")); return;
-    case 20:  /* J j */ JTr(); return;
-    case 21:  /* ; */ {
-        int32_t p = w.PgPt + 1;
-        while (p <= w.PgLen && at(p) != u'\r') ++p;
-        while (p <= w.PgLen && at(p) != u'\n') ++p;
-        w.PgPt = std::min(p, w.PgLen);
-        return;
-    }
-    case 22:  /* P */ notAvailable(QStringLiteral("P")); return;
-    case 23:  /* % */
-        if (at(w.PgPt + 1) == u'G') return;
-        CntrlTr();
-        return;
-    case 24:  /* V */ err(QStringLiteral("V   DLLのとき有効"), kErMsg, kFXPG); return;
-    case 25:  /* u */ err(QStringLiteral("u   DLLのとき有効"), kErMsg, kFXPG); return;
-    case 26:  /* U */ UTr(); return;
-    case 27:  /* @ */
-        if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("@_"), kErMsg, kFXPG); return; }
-        ++w.PgPt;
-        notAvailable(QStringLiteral("@") + QChar(at(w.PgPt)));
-        return;
-    case 28:  /* , */
-        w.EngCtl[190] = 82;
-        w.HLTON = Halt::VBCode;
-        return;
-    case 29:  /* E */
-        w.EEnd = 1;
-        w.EndPt = w.PgPt;
-        RunEnd();
-        return;
-    case 30:  /* _ */ return;
-    case 31:  /* $ */
-        if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("$_"), kErMsg, kFXPG); return; }
-        ++w.PgPt;
-        notAvailable(QStringLiteral("$") + QChar(at(w.PgPt)));
-        return;
-    case 32:  /* # */ {
-        if (w.PgLen - w.PgPt <= 4) { err(QStringLiteral("#_"), kErMsg, kFXPG); return; }
-        const QString name = w.PgText.mid(w.PgPt, 5);
-        w.PgPt += 5;
-        const double x = w.X();
-        if (!inIntRange(x)) { err(QStringLiteral("#"), QStringLiteral("TmpMEr"), kFXPG); return; }
-        notAvailable(QStringLiteral("#") + name);
-        return;
-    }
-    default:
-        unknownChar(c);
-        return;
     }
 }
+
+inline void Interp::opNumber() {
+    lift();
+    NmbrTr(0, Scan::General);
+    if (w.ErrStop) return;
+    w.X() = w.NmbrVal;
+    setIntXTrunc(w.NmbrVal);
+    if (w.EEnd == 1) { w.EndPt = w.PgPt; RunEnd(); }
+}
+
+inline void Interp::opColon() {
+    ++w.PgPt;
+    if (at(w.PgPt) == u'L') {
+        ++w.PgPt;
+        if (!isDigit(at(w.PgPt))) {
+            err(QStringLiteral(":L_"), kErMsg, kFXPG);
+            return;
+        }
+        NmbrTr(0, Scan::Integer);
+    }
+}
+
+inline void Interp::opMinus() {
+    if (isDigit(at(w.PgPt + 1))) opNumber();
+    else ArithTr();
+}
+
+inline void Interp::opFunc(char16_t c) {
+    if (!FuncTr()) unknownChar(c);
+}
+
+inline void Interp::opQuote() {
+    PrintX(2);
+    w.PrntPtX = 4;
+    setLbl(Lbl2, QString::number(w.IntX()));
+    h.yield();
+}
+
+inline void Interp::opHex() {
+    ++w.PgPt;
+    const char16_t n = at(w.PgPt);
+    if (n == u's' || n == u'c' || n == u't' || n == u'a') {
+        HypTr();
+    } else if (isDigit(n) || (n >= u'A' && n <= u'F')) {
+        lift();
+        HexTr();
+    } else {
+        err(QStringLiteral("h_"), kErMsg, kFXPG);
+    }
+}
+
+inline void Interp::opBinary() {
+    lift();
+    ++w.PgPt;
+    BinTr();
+}
+
+inline void Interp::opTime() { notAvailable(QStringLiteral("T")); }
+
+inline void Interp::opComment() {
+    int32_t p = w.PgPt + 1;
+    while (p <= w.PgLen && at(p) != u'\r') ++p;
+    while (p <= w.PgLen && at(p) != u'\n') ++p;
+    w.PgPt = std::min(p, w.PgLen);
+}
+
+inline void Interp::opPrint() { notAvailable(QStringLiteral("P")); }
+
+inline void Interp::opControl() {
+    if (at(w.PgPt + 1) != u'G') CntrlTr();
+}
+
+inline void Interp::opEngineOnly(char16_t c) {
+    err(QString(QChar(c)) + QStringLiteral("   DLLのとき有効"), kErMsg, kFXPG);
+}
+
+inline void Interp::opFormat() {
+    if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("@_"), kErMsg, kFXPG); return; }
+    ++w.PgPt;
+    notAvailable(QStringLiteral("@") + QChar(at(w.PgPt)));
+}
+
+inline void Interp::opHalt() {
+    w.EngCtl[190] = 82;
+    w.HLTON = Halt::VBCode;
+}
+
+inline void Interp::opEnd() {
+    w.EEnd = 1;
+    w.EndPt = w.PgPt;
+    RunEnd();
+}
+
+inline void Interp::opClock() {
+    if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("$_"), kErMsg, kFXPG); return; }
+    ++w.PgPt;
+    notAvailable(QStringLiteral("$") + QChar(at(w.PgPt)));
+}
+
+inline void Interp::opSettings() {
+    if (w.PgLen - w.PgPt <= 4) { err(QStringLiteral("#_"), kErMsg, kFXPG); return; }
+    const QString name = w.PgText.mid(w.PgPt, 5);
+    w.PgPt += 5;
+    const double x = w.X();
+    if (!inIntRange(x)) { err(QStringLiteral("#"), QStringLiteral("TmpMEr"), kFXPG); return; }
+    notAvailable(QStringLiteral("#") + name);
+}
+
+// ---------------------------------------------------------------- loop
 
 void Interp::FXPG() {
     w.VBDLLTr = QStringLiteral("VB");
@@ -449,10 +371,12 @@ void Interp::FXPG() {
     // the jump to the next handler: the processor then predicts the next
     // command from the one just run, which one shared jump cannot give it.
     static const void* const ops[] = {
-        &&op0, &&op1, &&op2, &&op3, &&op4, &&op5, &&op6, &&op7, &&op8, &&op9, &&op10, &&op11,
-        &&op12, &&op13, &&op14, &&op15, &&op16, &&op17, &&op18, &&op19, &&op20, &&op21, &&op22,
-        &&op23, &&op24, &&op25, &&op26, &&op27, &&op28, &&op29, &&op30, &&op31, &&op32};
-    static_assert(std::size(ops) == kOpCount, "one handler label per command group");
+        &&opNone,
+#define MORVA_GROUP(name, chars, call) &&op##name,
+        MORVA_COMMAND_GROUPS(MORVA_GROUP)
+#undef MORVA_GROUP
+    };
+    static_assert(std::size(ops) == GroupCount, "one handler label per command group");
     try {
         char16_t c;
 #define MORVA_FETCH()                                                         \
@@ -480,39 +404,10 @@ void Interp::FXPG() {
         if (W.ErrStop || W.DLLTr == 1 || W.PgON == 0 || W.HLTON != Halt::None) return; \
         MORVA_FETCH()
         MORVA_FETCH()
-    op0: dispatchOp<0>(c); MORVA_NEXT()
-    op1: dispatchOp<1>(c); MORVA_NEXT()
-    op2: dispatchOp<2>(c); MORVA_NEXT()
-    op3: dispatchOp<3>(c); MORVA_NEXT()
-    op4: dispatchOp<4>(c); MORVA_NEXT()
-    op5: dispatchOp<5>(c); MORVA_NEXT()
-    op6: dispatchOp<6>(c); MORVA_NEXT()
-    op7: dispatchOp<7>(c); MORVA_NEXT()
-    op8: dispatchOp<8>(c); MORVA_NEXT()
-    op9: dispatchOp<9>(c); MORVA_NEXT()
-    op10: dispatchOp<10>(c); MORVA_NEXT()
-    op11: dispatchOp<11>(c); MORVA_NEXT()
-    op12: dispatchOp<12>(c); MORVA_NEXT()
-    op13: dispatchOp<13>(c); MORVA_NEXT()
-    op14: dispatchOp<14>(c); MORVA_NEXT()
-    op15: dispatchOp<15>(c); MORVA_NEXT()
-    op16: dispatchOp<16>(c); MORVA_NEXT()
-    op17: dispatchOp<17>(c); MORVA_NEXT()
-    op18: dispatchOp<18>(c); MORVA_NEXT()
-    op19: dispatchOp<19>(c); MORVA_NEXT()
-    op20: dispatchOp<20>(c); MORVA_NEXT()
-    op21: dispatchOp<21>(c); MORVA_NEXT()
-    op22: dispatchOp<22>(c); MORVA_NEXT()
-    op23: dispatchOp<23>(c); MORVA_NEXT()
-    op24: dispatchOp<24>(c); MORVA_NEXT()
-    op25: dispatchOp<25>(c); MORVA_NEXT()
-    op26: dispatchOp<26>(c); MORVA_NEXT()
-    op27: dispatchOp<27>(c); MORVA_NEXT()
-    op28: dispatchOp<28>(c); MORVA_NEXT()
-    op29: dispatchOp<29>(c); MORVA_NEXT()
-    op30: dispatchOp<30>(c); MORVA_NEXT()
-    op31: dispatchOp<31>(c); MORVA_NEXT()
-    op32: dispatchOp<32>(c); MORVA_NEXT()
+    opNone: unknownChar(c); MORVA_NEXT()
+#define MORVA_GROUP(name, chars, call) op##name: call; MORVA_NEXT()
+        MORVA_COMMAND_GROUPS(MORVA_GROUP)
+#undef MORVA_GROUP
     endOfText:
         --W.PgPt;
         --W.FXPGC1;
