@@ -5,12 +5,12 @@
 #include "lang/interp.h"
 #include "text/filename.h"
 #include "text/pages.h"
+#include "text/safe_write.h"
 #include "text/textfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace morva::bnry {
@@ -22,10 +22,11 @@ void noData(Interp& in, int n) {
     in.setLbl(Lbl2, memName(n) + QStringLiteral(" にデータがない"));
 }
 
-// File faults of the "not found" family are a label text, others a report.
-void fileFailure(Interp& in, int fault, const QString& proc) {
+// File faults of the "not found" family are a label text, with the reason
+// when there is one; others a report.
+void fileFailure(Interp& in, int fault, const QString& proc, const QString& why = {}) {
     if (textfile::isFileFault(fault)) {
-        in.setLbl(Lbl2, QStringLiteral("ファイルが見つからない"));
+        in.setLbl(Lbl2, textfile::notFoundText(why));
         in.w.BusySw = false;
         return;
     }
@@ -68,23 +69,9 @@ QString tempFolder(const Workbench& w) {
 }
 
 int writeBytes(const QString& path, const QByteArray& bytes, QString* why) {
-    auto fail = [&](int n, const QFileDevice& f) {
-        if (why) *why = f.errorString();
-        return n;
-    };
-    if (path.trimmed().isEmpty()) return 52;
-    const QFileInfo fi(path);
-    const QFileDevice::Permissions keep = fi.exists() ? fi.permissions() : QFileDevice::Permissions();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return fail(textfile::openFault(path, true), f);
-    if (f.write(bytes) != bytes.size()) {
-        const int n = f.error() == QFileDevice::ResourceError ? 61 : 57;
-        f.cancelWriting();
-        return fail(n, f);
-    }
-    if (!f.commit()) return fail(f.error() == QFileDevice::ResourceError ? 61 : 75, f);
-    if (keep) QFile::setPermissions(path, keep);
-    return 0;
+    const safewrite::Result r = safewrite::write(path, bytes);
+    if (why) *why = r.why;
+    return textfile::writeFault(r.err);
 }
 
 bool loadFile(Interp& in, int n, const QString& name, const QString& proc) {
@@ -114,7 +101,7 @@ bool loadFile(Interp& in, int n, const QString& name, const QString& proc) {
     return true;
 }
 
-bool saveFile(Interp& in, int n, const QString& name, const QString& proc) {
+bool saveFile(Interp& in, int n, const QString& name, const QString& proc, OnFileFault onFault) {
     Workbench& w = in.w;
     if (n < 0 || n > 7) return false;
     BinaryMemory& m = w.gr.bnry[size_t(n)];
@@ -124,7 +111,13 @@ bool saveFile(Interp& in, int n, const QString& name, const QString& proc) {
     }
     QString why;
     if (const int fault = writeBytes(localPath(name), m.bytes, &why)) {
-        in.fault(fault, proc);
+        if (onFault == OnFileFault::Label) {
+            fileFailure(in, fault, proc, why);
+        } else {
+            w.PendFault = fault;
+            in.err(QStringLiteral("保存できない  ") + name + QStringLiteral("  (") + why + QChar(')'),
+                   QStringLiteral("ErMsgNPg"), proc);
+        }
         return false;
     }
     m.name = name;
@@ -263,7 +256,7 @@ void show(Interp& in, int n, bool external) {
     const int fault = writeBytes(path, m4.bytes, &why);
     m4.bytes.clear();
     if (fault) {
-        fileFailure(in, fault, QStringLiteral("BnryM4Cpy"));
+        fileFailure(in, fault, QStringLiteral("BnryM4Cpy"), why);
         return;
     }
     if (m.length == 0) {

@@ -15,7 +15,8 @@ struct Workbench;
 namespace bnry {
 
 // The language reaches them so: "%BMnC" clear(in, n); "%BMC" clearAll(in);
-// "JFL…Bm" loadFile(in, m, path); "JFS…Bm" saveFile(in, m, path). Test
+// "JFL…Bm" loadFile(in, m, path); "JFS…Bm" saveFile(in, m, path, proc,
+// OnFileFault::Label). Test
 // ErrStop afterwards; a false return without ErrStop is a Lbl2 message.
 
 // Loads the whole file into memory n. A missing or inaccessible file shows
@@ -23,10 +24,17 @@ namespace bnry {
 // with kind "OnEr" and `proc`. False on any failure.
 bool loadFile(Interp& in, int n, const QString& path,
               const QString& proc = QStringLiteral("BnryFOpn"));
-// Saves memory n (0..3) to the file, replacing it safely. A memory without
-// bytes shows "BnryMn にデータがない" and returns false.
+// Saves memory n (0..3) to the file, replacing it safely: a failure leaves
+// the old file. A memory without bytes shows "BnryMn にデータがない" and
+// returns false. A failed save is reported with its reason (as the text
+// saves are); with OnFileFault::Label, as the file commands want it, a file
+// or folder that cannot take it (52, 53, 75, 76) shows
+// "ファイルが見つからない" and the reason in Lbl2 instead, and the other
+// faults (a full disk) are reported with kind "OnEr" and `proc`.
+enum class OnFileFault { Report, Label };
 bool saveFile(Interp& in, int n, const QString& path,
-              const QString& proc = QStringLiteral("BnryFSv"));
+              const QString& proc = QStringLiteral("BnryFSv"),
+              OnFileFault onFault = OnFileFault::Report);
 void copyFromM0(Interp& in, int n);   // BnryM0CpyM1..M3
 void clear(Interp& in, int n);        // BM1C..BM3C: one memory
 void clearAll(Interp& in);            // BnryMINITr (with its Lbl2 text)
@@ -49,10 +57,9 @@ void show(Interp& in, int n, bool external);
 QString folder(const Workbench& w);
 QString tempFolder(const Workbench& w);
 
-// Writes all bytes to a new file beside the target and renames it over the
-// target: a failure leaves the old file as it was. An existing target keeps
-// its permission bits. 0 or the fault number (52, 61, 75, 76, 57) with the
-// system's reason.
+// Writes all bytes through the safe save (text/safe_write.h): a failure
+// leaves the old file as it was. An existing target keeps its permission
+// bits. 0 or the fault number (52, 61, 75, 76, 57) with the reason.
 int writeBytes(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 } // namespace bnry
