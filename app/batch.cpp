@@ -5,8 +5,10 @@
 #include "lang/interp.h"
 #include "lang/iniops.h"
 #include "base/cp932.h"
+#include "base/safe_write.h"
 #include "text/textops.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
@@ -140,18 +142,27 @@ int runBatch(const QStringList& args) {
     for (LabelId id : {Lbl2, Lbl3, Lbl4})
         out(stderr, QString::fromLatin1(labelName(id)) + QStringLiteral(": ") + wb->lbl[id]);
 
-    if (!png.isEmpty() && !wb->pic.image().save(png, "PNG")) {
-        out(stderr, QStringLiteral("morva: cannot write ") + png);
-        return 2;
+    // Each output is written on its own: one that fails keeps its old file
+    // and does not stop the others.
+    bool written = true;
+    auto cannotWrite = [&](const QString& path, const QString& reason) {
+        out(stderr, QStringLiteral("morva: cannot write ") + path + QStringLiteral(": ") + reason);
+        written = false;
+    };
+    if (!png.isEmpty()) {
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        if (!wb->pic.image().save(&buf, "PNG")) {
+            cannotWrite(png, QStringLiteral("the picture cannot be encoded as PNG"));
+        } else {
+            const safewrite::Result r = safewrite::write(png, bytes);
+            if (!r.ok()) cannotWrite(png, r.why);
+        }
     }
-    if (!data.isEmpty() && !writeUtf8File(data, dataDump(*wb), &why)) {
-        out(stderr, QStringLiteral("morva: cannot write ") + data + QStringLiteral(": ") + why);
-        return 2;
-    }
-    if (!mem.isEmpty() && !writeUtf8File(mem, memDump(*wb, engine), &why)) {
-        out(stderr, QStringLiteral("morva: cannot write ") + mem + QStringLiteral(": ") + why);
-        return 2;
-    }
+    if (!data.isEmpty() && !writeUtf8File(data, dataDump(*wb), &why)) cannotWrite(data, why);
+    if (!mem.isEmpty() && !writeUtf8File(mem, memDump(*wb, engine), &why)) cannotWrite(mem, why);
+    if (!written) return 2;
     if (wb->rc.AppEnd) return 0;
     return wb->ErrStop == 10000 ? 1 : 0;
 }

@@ -1,10 +1,12 @@
 #include "base/textfile.h"
 #include "base/cp932.h"
 #include "base/filename.h"
+#include "base/safe_write.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
 
 namespace morva::textfile {
 
@@ -46,6 +48,50 @@ ReadResult read(const QString& name) {
     return r;
 }
 
+int writeFault(int err) {
+    switch (err) {
+    case 0: return 0;
+    case EINVAL:
+    case ENAMETOOLONG: return 52;
+    case ENOENT:
+    case ENOTDIR: return 76;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP:
+    case ETXTBSY:
+    case EBUSY: return 75;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 61;
+    default: return 57;
+    }
+}
+
+QString notFoundText(const QString& why) {
+    const QString t = QStringLiteral("ファイルが見つからない");
+    return why.isEmpty() ? t : t + QStringLiteral("  (") + why + QChar(')');
+}
+
+namespace {
+
+int modeOf(QFileDevice::Permissions p) {
+    int m = 0;
+    if (p & QFileDevice::ReadOwner) m |= 0400;
+    if (p & QFileDevice::WriteOwner) m |= 0200;
+    if (p & QFileDevice::ExeOwner) m |= 0100;
+    if (p & QFileDevice::ReadGroup) m |= 040;
+    if (p & QFileDevice::WriteGroup) m |= 020;
+    if (p & QFileDevice::ExeGroup) m |= 010;
+    if (p & QFileDevice::ReadOther) m |= 04;
+    if (p & QFileDevice::WriteOther) m |= 02;
+    if (p & QFileDevice::ExeOther) m |= 01;
+    return m;
+}
+
+} // namespace
+
 WriteResult write(const QString& name, const QString& text, QFileDevice::Permissions perms) {
     WriteResult r;
     const cp932::Encoded e = cp932::encodeExact(text);
@@ -53,47 +99,16 @@ WriteResult write(const QString& name, const QString& text, QFileDevice::Permiss
         r.badIndex = e.badIndex;
         return r;
     }
-    const QString path = localPath(name);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        r.fault = openFault(path, true);
-        r.why = f.errorString();
-        return r;
-    }
-    if (perms) f.setPermissions(perms);
-    if (f.write(e.bytes) != e.bytes.size()) {
-        r.fault = f.error() == QFileDevice::ResourceError ? 61 : 57;
-        r.why = f.errorString();
-        f.cancelWriting();
-        return r;
-    }
-    if (!f.commit()) {
-        r.fault = f.error() == QFileDevice::ResourceError ? 61 : 75;
-        r.why = f.errorString();
-        return r;
-    }
-    if (perms) QFile::setPermissions(path, perms);
+    const safewrite::Result s = safewrite::write(localPath(name), e.bytes, perms ? modeOf(perms) : -1);
+    r.fault = writeFault(s.err);
+    r.why = s.why;
     return r;
 }
 
 int writeBytes(const QString& path, const QByteArray& bytes, QString* why) {
-    auto fail = [&](int n, const QFileDevice& f) {
-        if (why) *why = f.errorString();
-        return n;
-    };
-    if (path.trimmed().isEmpty()) return 52;
-    const QFileInfo fi(path);
-    const QFileDevice::Permissions keep = fi.exists() ? fi.permissions() : QFileDevice::Permissions();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return fail(openFault(path, true), f);
-    if (f.write(bytes) != bytes.size()) {
-        const int n = f.error() == QFileDevice::ResourceError ? 61 : 57;
-        f.cancelWriting();
-        return fail(n, f);
-    }
-    if (!f.commit()) return fail(f.error() == QFileDevice::ResourceError ? 61 : 75, f);
-    if (keep) QFile::setPermissions(path, keep);
-    return 0;
+    const safewrite::Result r = safewrite::write(path, bytes);
+    if (why) *why = r.why;
+    return writeFault(r.err);
 }
 
 } // namespace morva::textfile

@@ -9,6 +9,7 @@
 #include "lang/textarg.h"
 #include "base/filename.h"
 #include "text/pages.h"
+#include "base/safe_write.h"
 #include "base/textfile.h"
 #include "text/textmem.h"
 #include "text/textops.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +32,7 @@ const QString kCntrlJ = QStringLiteral("CntrlJ");
 // A file-system failure the file commands answer with X = 0 and go on.
 struct FileFault {
     int number;
+    QString why = {};   // the reason shown after the label text, when known
 };
 // A file that is no CP932 text.
 struct TextFault {};
@@ -65,7 +66,7 @@ bool writeText(Interp& in, const QString& path, const QString& text) {
                kErMsg, kCntrlJ);
         return false;
     }
-    if (textfile::isFileFault(r.fault)) throw FileFault{r.fault};
+    if (textfile::isFileFault(r.fault)) throw FileFault{r.fault, r.why};
     if (r.fault) throw VbFault{r.fault};
     return true;
 }
@@ -75,15 +76,21 @@ bool sameFile(const QString& a, const QString& b) {
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+void throwWriteFault(const safewrite::Result& r) {
+    const int n = textfile::writeFault(r.err);
+    if (textfile::isFileFault(n)) throw FileFault{n, r.why};
+    throw VbFault{n};
+}
+
 void copyFile(const QString& from, const QString& to) {
     QFile src(from);
     if (QFileInfo(from).isDir() || !src.open(QIODevice::ReadOnly)) throw FileFault{pathFault(from)};
-    QSaveFile dst(to);
-    if (QFileInfo(to).isDir() || !dst.open(QIODevice::WriteOnly)) throw FileFault{pathFault(to)};
+    safewrite::Writer dst(to);
     QByteArray buf;
-    while (!(buf = src.read(1 << 20)).isEmpty())
-        if (dst.write(buf) != buf.size()) throw VbFault{61};
-    if (!dst.commit()) throw VbFault{57};
+    while (dst.ok() && !(buf = src.read(1 << 20)).isEmpty()) dst.write(buf);
+    if (src.error() != QFileDevice::NoError) throw VbFault{57};
+    const safewrite::Result r = dst.commit();
+    if (!r.ok()) throwWriteFault(r);
 }
 
 // Deletes the files matching the last path component ("*" and "?").
@@ -486,7 +493,7 @@ void Control::fileCommand() {
                 return;
             }
             if (target.startsWith(u'B') && isDigitAt(target, 1) && m <= 3) {
-                if (!bnry::saveFile(in, m, path, kCntrlJ)) failed();
+                if (!bnry::saveFile(in, m, path, kCntrlJ, bnry::OnFileFault::Label)) failed();
                 return;
             }
             return failed(), in.err(QStringLiteral("%JFS_"), kErMsg, kCntrlJ);
@@ -536,11 +543,11 @@ void Control::fileCommand() {
     } catch (const TextFault&) {
         w.X() = 0;
         in.err(QStringLiteral("標準のテキストファイルでない"), kErMsg, kCntrlJ);
-    } catch (const FileFault&) {
+    } catch (const FileFault& f) {
         w.X() = 0;
         w.EngCtl[150] = 2;
         w.PendFault = 0;
-        lbl2(folderWord ? QStringLiteral("ディレクトリーが見つからない") : QStringLiteral("ファイルが見つからない"));
+        lbl2(folderWord ? QStringLiteral("ディレクトリーが見つからない") : textfile::notFoundText(f.why));
     } catch (const VbFault& f) {
         w.X() = 0;
         in.fault(f.number, kCntrlJ);

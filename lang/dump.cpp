@@ -3,8 +3,7 @@
 #include "base/numtext.h"
 #include "lang/records.h"
 #include "base/workbench.h"
-
-#include <QSaveFile>
+#include "base/safe_write.h"
 
 #include <cmath>
 #include <cstring>
@@ -69,12 +68,9 @@ QString memDump(const Workbench& w, bool engineX) {
 }
 
 bool writeUtf8File(const QString& path, const QString& text, QString* why) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit()) {
-        if (why) *why = f.errorString();
-        return false;
-    }
-    return true;
+    const safewrite::Result r = safewrite::write(path, text.toUtf8());
+    if (why) *why = r.why;
+    return r.ok();
 }
 
 } // namespace morva

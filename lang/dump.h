@@ -18,7 +18,8 @@ QString memDump(const Workbench& w, bool engineX = false);
 // An 80-bit extended value (10 bytes, little-endian) rounded to Double.
 double extendedToDouble(const unsigned char* tenBytes);
 
-// Writes the text as UTF-8; false with the reason.
+// Writes the text as UTF-8 through the safe save; false with the reason
+// (the old file is left as it was).
 bool writeUtf8File(const QString& path, const QString& text, QString* why);
 
 } // namespace morva

@@ -157,7 +157,7 @@ void show(Core& in, int n, bool external) {
     const int fault = textfile::writeBytes(path, m4.bytes, &why);
     m4.bytes.clear();
     if (fault) {
-        fileFailure(in, fault, QStringLiteral("BnryM4Cpy"));
+        fileFailure(in, fault, QStringLiteral("BnryM4Cpy"), why);
         return;
     }
     if (m.length == 0) {

@@ -4,6 +4,7 @@
 #include "lang/iniops.h"
 #include "base/filename.h"
 #include "text/pages.h"
+#include "base/safe_write.h"
 #include "text/textops.h"
 
 #include <QDir>
@@ -27,8 +28,11 @@ LabelMetrics labelMetrics(double h, double wd) {
 bool prepareUserIni(const QString& configDir, const QString& iniPath, const QString& shippedIni) {
     if (QFileInfo(configDir).isDir()) return true;
     if (!ensureDir(configDir, true)) return false;
-    if (!shippedIni.isEmpty() && QFile::exists(shippedIni) && QFile::copy(shippedIni, iniPath))
-        QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner);
+    QFile shipped(shippedIni);
+    if (!shippedIni.isEmpty() && shipped.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = shipped.readAll();
+        if (shipped.error() == QFileDevice::NoError) safewrite::write(iniPath, bytes, 0600);
+    }
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace morva::bnry {
@@ -44,10 +43,11 @@ QString displayName(int kind) {
 }
 
 
-// File faults of the "not found" family are a label text, others a report.
-void fileFailure(Core& in, int fault, const QString& proc) {
+// File faults of the "not found" family are a label text, with the reason
+// when there is one; others a report.
+void fileFailure(Core& in, int fault, const QString& proc, const QString& why) {
     if (textfile::isFileFault(fault)) {
-        in.setLbl(Lbl2, QStringLiteral("ファイルが見つからない"));
+        in.setLbl(Lbl2, textfile::notFoundText(why));
         in.w.BusySw = false;
         return;
     }
@@ -87,7 +87,7 @@ bool loadFile(Core& in, int n, const QString& name, const QString& proc) {
     return true;
 }
 
-bool saveFile(Core& in, int n, const QString& name, const QString& proc) {
+bool saveFile(Core& in, int n, const QString& name, const QString& proc, OnFileFault onFault) {
     Workbench& w = in.w;
     if (n < 0 || n > 7) return false;
     BinaryMemory& m = w.tx.bnry[size_t(n)];
@@ -97,7 +97,13 @@ bool saveFile(Core& in, int n, const QString& name, const QString& proc) {
     }
     QString why;
     if (const int fault = textfile::writeBytes(localPath(name), m.bytes, &why)) {
-        in.fault(fault, proc);
+        if (onFault == OnFileFault::Label) {
+            fileFailure(in, fault, proc, why);
+        } else {
+            w.PendFault = fault;
+            in.err(QStringLiteral("保存できない  ") + name + QStringLiteral("  (") + why + QChar(')'),
+                   QStringLiteral("ErMsgNPg"), proc);
+        }
         return false;
     }
     m.name = name;

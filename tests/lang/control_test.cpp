@@ -221,12 +221,13 @@ TEST(Control, FileLengthAndMissingFiles) {
         const char* cmd;
         const char* name;    // in J[3], relative to the folder
         const char* lbl2;
+        const char* missing = nullptr;   // a save names the folder it misses
     };
     const Case cases[] = {
         {"%JFB3 ,", "none.bin", "ファイルが見つからない"},
         {"%JFB3 ,", "nofolder/x.bin", "ファイルが見つからない"},
         {"%JFL3T1 ,", "none.txt", "ファイルが見つからない"},
-        {"%JFS3T1 ,", "nofolder/x.txt", "ファイルが見つからない"},
+        {"%JFS3T1 ,", "nofolder/x.txt", "ファイルが見つからない", "nofolder"},
         {"%JFD3 ,", "*.none", "ファイルが見つからない"},
         {"%JRD3 ,", "nofolder", "ディレクトリーが見つからない"},
         {"%JDN3 ,", "newname", "ディレクトリーが見つからない"},
@@ -244,7 +245,10 @@ TEST(Control, FileLengthAndMissingFiles) {
         EXPECT_EQ(m.wb->HLTON, Halt::VBCode);   // the run went on to the ","
         EXPECT_EQ(m.X(), 0);
         EXPECT_EQ(m.wb->EngCtl[150], 2);
-        EXPECT_EQ(m.wb->tx.L2Cptn.toStdString(), c.lbl2);   // Lbl2 now shows the halt
+        std::string shown = c.lbl2;
+        if (c.missing)
+            shown += "  (フォルダーがない  " + dir.filePath(QString::fromUtf8(c.missing)).toStdString() + ")";
+        EXPECT_EQ(m.wb->tx.L2Cptn.toStdString(), shown);   // Lbl2 now shows the halt
     }
 }
 
