@@ -139,6 +139,100 @@ void Interp::DQuoteTr() {
 
 void Interp::UTr() { notAvailable(QStringLiteral("U")); }
 
+namespace {
+
+// "JJ" and "Ju": the record in J x split into fields, stored into J (text)
+// or into M or N cells from the cell the arguments name.
+void splitRecord(JCmd& j, int32_t x, bool text) {
+    Interp& in = j.in;
+    Workbench& w = in.w;
+    RecordState& r = w.rc;
+    QString& jx = r.JMmry[size_t(x)];
+    const char16_t mode = in.at(w.PgPt + 1);
+    ++w.PgPt;
+    const QString modeText = mode ? QString(QChar(mode)) : QString();
+    Interp::Field f = Interp::Field::Comma;
+    char16_t target = 0;
+    if (text) {
+        j.proc = QStringLiteral("JJRc");
+        j.rangeMsg = QStringLiteral("JJ");
+        switch (mode) {
+        case u's': f = Interp::Field::Blank; break;
+        case u'S': f = Interp::Field::BlankAfterLines; break;
+        case u'c': f = Interp::Field::Comma; break;
+        case u'C': f = Interp::Field::CommaAfterLines; break;
+        case u'L': f = Interp::Field::Line; break;
+        default:
+            in.err(QStringLiteral("JJ_  (") + modeText + u')', kErMsg, j.proc);
+            return;
+        }
+    } else {
+        j.proc = QStringLiteral("JURc");
+        j.rangeMsg = QStringLiteral("JU");
+        if (mode == u'S') f = Interp::Field::BlankAfterLines;
+        else if (mode == u'C') f = Interp::Field::CommaAfterLines;
+        else {
+            in.err(QStringLiteral("JU_  (") + modeText + u')', kErMsg, j.proc);
+            return;
+        }
+        target = in.at(w.PgPt + 1);
+        ++w.PgPt;
+        if (target != u'M' && target != u'N') {
+            in.err(QStringLiteral("J") + modeText + QStringLiteral("_  (") +
+                    (target ? QString(QChar(target)) : QString()) + u')',
+                kErMsg, j.proc);
+            return;
+        }
+        j.argPrefix = QStringLiteral("Ju") + modeText + QChar(target);
+    }
+    double va = 0, vb = 0, vc = 0;
+    int32_t a = 0, b = 0, e = 0;
+    if (!j.nextArg(1, va) || !j.nextArg(2, vb) || !j.lastArg(3, vc)) return;
+    if (!j.jCell(va, a)) return;
+    if (text) {
+        if (!j.jCell(vb, b) || !j.jCell(vc, e)) return;
+    } else {
+        const double hi = target == u'M' ? 20050 : 2050;
+        const QString kind = target == u'M' ? QStringLiteral("MEr") : QStringLiteral("NEr");
+        if (!j.cell(vb, hi, kind, b) || !j.cell(vc, hi, kind, e)) return;
+    }
+    if (e < b) {
+        in.err(j.rangeMsg + QStringLiteral("  スタートメモリ ＞ 終了メモリ"), kErMsg, j.proc);
+        return;
+    }
+    if (text && !j.needText(x)) return;
+    in.lift();
+    w.X() = 0;
+    w.IntX() = 0;
+    w.EngCtl[150] = 2;
+    r.WorkText = jx;
+    r.WorkPos = 0;
+    int32_t count = 0, next = b;
+    for (;;) {
+        in.FieldRd(f, !text);
+        if (w.ErrStop) return;
+        if (++count >= a) {
+            if (text) r.JMmry[size_t(next)] = r.ArgText;
+            else if (target == u'N') w.NMmry[size_t(next)] = w.NmbrVal;
+            else {
+                const double v = std::nearbyint(w.NmbrVal);
+                if (!inIntRange(v)) throw VbFault{6};
+                w.MMmry[size_t(next)] = int32_t(v);
+            }
+            ++next;
+        }
+        if (r.ScanEnd) {
+            in.lift();
+            w.X() = next - 1;
+            w.IntX() = next - 1;
+            return;
+        }
+        if (next > e) return;
+    }
+}
+
+} // namespace
+
 void Interp::JTr() {
     if (w.PgCh == u'j') {
         notAvailable(QStringLiteral("j"));
@@ -284,90 +378,9 @@ void Interp::JTr() {
             }
             return;
         }
-        case u'J': case u'u': {
-            const bool text = c == u'J';
-            const char16_t mode = at(w.PgPt + 1);
-            ++w.PgPt;
-            const QString modeText = mode ? QString(QChar(mode)) : QString();
-            Field f = Field::Comma;
-            char16_t target = 0;
-            if (text) {
-                j.proc = QStringLiteral("JJRc");
-                j.rangeMsg = QStringLiteral("JJ");
-                switch (mode) {
-                case u's': f = Field::Blank; break;
-                case u'S': f = Field::BlankAfterLines; break;
-                case u'c': f = Field::Comma; break;
-                case u'C': f = Field::CommaAfterLines; break;
-                case u'L': f = Field::Line; break;
-                default:
-                    err(QStringLiteral("JJ_  (") + modeText + u')', kErMsg, j.proc);
-                    return;
-                }
-            } else {
-                j.proc = QStringLiteral("JURc");
-                j.rangeMsg = QStringLiteral("JU");
-                if (mode == u'S') f = Field::BlankAfterLines;
-                else if (mode == u'C') f = Field::CommaAfterLines;
-                else {
-                    err(QStringLiteral("JU_  (") + modeText + u')', kErMsg, j.proc);
-                    return;
-                }
-                target = at(w.PgPt + 1);
-                ++w.PgPt;
-                if (target != u'M' && target != u'N') {
-                    err(QStringLiteral("J") + modeText + QStringLiteral("_  (") +
-                            (target ? QString(QChar(target)) : QString()) + u')',
-                        kErMsg, j.proc);
-                    return;
-                }
-                j.argPrefix = QStringLiteral("Ju") + modeText + QChar(target);
-            }
-            double va = 0, vb = 0, vc = 0;
-            int32_t a = 0, b = 0, e = 0;
-            if (!j.nextArg(1, va) || !j.nextArg(2, vb) || !j.lastArg(3, vc)) return;
-            if (!j.jCell(va, a)) return;
-            if (text) {
-                if (!j.jCell(vb, b) || !j.jCell(vc, e)) return;
-            } else {
-                const double hi = target == u'M' ? 20050 : 2050;
-                const QString kind = target == u'M' ? QStringLiteral("MEr") : QStringLiteral("NEr");
-                if (!j.cell(vb, hi, kind, b) || !j.cell(vc, hi, kind, e)) return;
-            }
-            if (e < b) {
-                err(j.rangeMsg + QStringLiteral("  スタートメモリ ＞ 終了メモリ"), kErMsg, j.proc);
-                return;
-            }
-            if (text && !j.needText(x)) return;
-            lift();
-            w.X() = 0;
-            w.IntX() = 0;
-            w.EngCtl[150] = 2;
-            r.WorkText = jx;
-            r.WorkPos = 0;
-            int32_t count = 0, next = b;
-            for (;;) {
-                FieldRd(f, !text);
-                if (w.ErrStop) return;
-                if (++count >= a) {
-                    if (text) r.JMmry[size_t(next)] = r.ArgText;
-                    else if (target == u'N') w.NMmry[size_t(next)] = w.NmbrVal;
-                    else {
-                        const double v = std::nearbyint(w.NmbrVal);
-                        if (!inIntRange(v)) throw VbFault{6};
-                        w.MMmry[size_t(next)] = int32_t(v);
-                    }
-                    ++next;
-                }
-                if (r.ScanEnd) {
-                    lift();
-                    w.X() = next - 1;
-                    w.IntX() = next - 1;
-                    return;
-                }
-                if (next > e) return;
-            }
-        }
+        case u'J': case u'u':
+            splitRecord(j, x, c == u'J');
+            return;
         }
     } catch (const VbFault& f) {
         fault(f.number, j.proc);
