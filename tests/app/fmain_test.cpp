@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -111,9 +112,16 @@ TEST(FMainWindow, ProgramOffChordInEveryPressOrder) {
     std::vector<Case> cases;
     for (const char* o : {"SCA", "SAC", "CSA", "CAS", "ASC", "ACS"})
         for (Form f : {StateBefore, StateWith}) cases.push_back({o, f});
+    // Raw events: QTest::keyPress would first press the modifiers itself,
+    // always in the order Shift, Ctrl, Alt.
+    auto send = [](QWidget* to, QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers m) {
+        QKeyEvent ev(type, k, m);
+        QApplication::sendEvent(to, &ev);
+    };
     Window win;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.order) + (c.form == StateBefore ? " before" : " with"));
+        if (win.w.state().PgON) win.w.interp().ProgramOff();   // a failed case stays apart
         win.type(QStringLiteral("5,"));
         win.key(Qt::Key_F11);
         ASSERT_EQ(win.w.state().PgON, 1);
@@ -132,20 +140,22 @@ TEST(FMainWindow, ProgramOffChordInEveryPressOrder) {
                 m = afterShift ? Qt::MetaModifier : Qt::AltModifier;
             }
             if (c.form == StateWith) held |= m;
-            QTest::keyPress(win.w.TFX(), k, held);
+            send(win.w.TFX(), QEvent::KeyPress, k, held);
             if (c.form == StateBefore) held |= m;
         }
         EXPECT_EQ(win.w.state().PgON, 0);
         EXPECT_EQ(win.lbl(Lbl2), "Program Off");
         EXPECT_EQ(win.lbl(Lbl3).rfind("PgOFF (VB)  ", 0), 0u) << win.lbl(Lbl3);
         for (Qt::Key k : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta})
-            QTest::keyRelease(win.w.TFX(), k, Qt::NoModifier);
+            send(win.w.TFX(), QEvent::KeyRelease, k, Qt::NoModifier);
     }
     // Two of the three are no chord.
+    if (win.w.state().PgON) win.w.interp().ProgramOff();
     win.type(QStringLiteral("5,"));
     win.key(Qt::Key_F11);
-    QTest::keyPress(win.w.TFX(), Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
-    QTest::keyPress(win.w.TFX(), Qt::Key_Meta, Qt::ShiftModifier | Qt::MetaModifier);
+    send(win.w.TFX(), QEvent::KeyPress, Qt::Key_Control, Qt::ShiftModifier | Qt::ControlModifier);
+    send(win.w.TFX(), QEvent::KeyPress, Qt::Key_Meta, Qt::ShiftModifier | Qt::MetaModifier);
+    send(win.w.TFX(), QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier | Qt::ControlModifier);
     EXPECT_EQ(win.w.state().PgON, 1);
 }
 

@@ -137,10 +137,10 @@ TEST(BatchMode, OutsideProgramsOfARunReallyStart) {
 
 namespace {
 
-// A small shell script; its folder name has a blank on purpose.
-QString script(const QTemporaryDir& dir, const char* name, const QByteArray& body) {
-    QDir(dir.path()).mkpath(QStringLiteral("my tools"));
-    const QString path = dir.filePath(QStringLiteral("my tools/") + QString::fromLatin1(name));
+// A small shell script in a folder of the test.
+QString script(const QTemporaryDir& dir, const char* folder, const char* name, const QByteArray& body) {
+    QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+    const QString path = dir.filePath(QString::fromLatin1(folder) + QChar('/') + QString::fromLatin1(name));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("#!/bin/sh\n" + body);
@@ -164,10 +164,10 @@ QByteArray readAll(const QString& path) {
 TEST(BatchMode, StartedProgramsWriteNothingIntoTheRunsOutput) {
     Batch b;
     const QString done = b.dir.filePath(QStringLiteral("done"));
-    const QString sh = script(b.dir, "talk.sh",
+    const QString sh = script(b.dir, "tools", "talk.sh",
                               "echo TALK-OUT\necho TALK-ERR >&2\ntouch \"$1\"\n");
-    const QString ini = b.write("[Main]\r\n[ExctF]\r\nExctF3=\"" + QFile::encodeName(sh) + "\" \"" +
-                                    QFile::encodeName(done) + "\"\r\n",
+    const QString ini = b.write("[Main]\r\n[ExctF]\r\nExctF3=" + QFile::encodeName(sh) + " " +
+                                    QFile::encodeName(done) + "\r\n",
                                 "KEP.INI");
     const QString prog = b.write("%A3 5");
     // Files, not pipes: what the started program writes after the batch
@@ -189,7 +189,7 @@ TEST(BatchMode, StartedProgramsWriteNothingIntoTheRunsOutput) {
 TEST(BatchMode, AQuotedProgramPathWithBlanksStartsWithItsArguments) {
     Batch b;
     const QString record = b.dir.filePath(QStringLiteral("args"));
-    const QString sh = script(b.dir, "args.sh",
+    const QString sh = script(b.dir, "my tools", "args.sh",
                               "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"" +
                                   QFile::encodeName(record) + ".part\"\nmv \"" + QFile::encodeName(record) +
                                   ".part\" \"" + QFile::encodeName(record) + "\"\n");
