@@ -17,13 +17,24 @@
 namespace morva {
 namespace {
 
+void out(FILE* f, const QString& s);
+
 // No window, but the programs a run starts are started for real: a batch
-// run must not report a program as started when it was not.
+// run must not report a program as started when it was not. Their output
+// is theirs, not lines of the run; log-off and shut-down only when asked.
 class BatchHost : public HeadlessHost {
 public:
+    bool allowSession = false;
     bool startProgram(const QString& program, const QStringList& args, WindowMode,
                       QString* why) override {
-        return startOutsideProgram(program, args, why);
+        return startOutsideProgram(program, args, why, ChildStreams::Discard);
+    }
+    bool sessionAllowed(const QString& command, QString* why) override {
+        if (allowSession) return true;
+        out(stderr, QStringLiteral("morva: %") + command +
+                        QStringLiteral(" skipped: batch mode passes session requests on only with --allow-session"));
+        if (why) *why = QStringLiteral("実行しない (--allow-session がない)");
+        return false;
     }
 };
 
@@ -35,8 +46,8 @@ void out(FILE* f, const QString& s) {
 }
 
 const char* const kUsage =
-    "usage: morva --batch [--engine] [--ini KEP.INI] [--png OUT.png] [--data OUT.txt] "
-    "[--mem OUT.txt] FILE";
+    "usage: morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--png OUT.png] "
+    "[--data OUT.txt] [--mem OUT.txt] FILE";
 
 int usage(const QString& why) {
     out(stderr, QStringLiteral("morva: ") + why);
@@ -73,14 +84,41 @@ bool readProgram(const QString& path, QString& text, QString& why) {
 
 } // namespace
 
+QString usageText() {
+    return QStringLiteral(
+        "usage: morva [FILE]\n"
+        "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--png OUT.png]\n"
+        "                     [--data OUT.txt] [--mem OUT.txt] FILE\n"
+        "       morva --help\n"
+        "\n"
+        "The window opens FILE by its kind: a text is shown in the program text box\n"
+        "(\"FILE*\" then starts it in the engine, \"FILE n#\" uses window layout n), a\n"
+        "picture in the additional picture box, a media file in the player of MdPyP;\n"
+        "a name without an extension opens nothing.\n"
+        "\n"
+        "--batch runs FILE (\"-\": standard input) without a window, as F11 would:\n"
+        "  --engine         run it in the fast engine, as F12 would\n"
+        "  --ini FILE       the settings file (default ~/.config/morva/KEP.INI,\n"
+        "                   else the one shipped beside the program)\n"
+        "  --allow-session  let %WLO, %WPE, %WSD, %WRB, %WPO log off, shut down or\n"
+        "                   restart; without it they are reported and skipped\n"
+        "  --png OUT.png    write the picture box after the run\n"
+        "  --data OUT.txt   write the data text after the run\n"
+        "  --mem OUT.txt    write the memories after the run\n"
+        "Standard output: the lines printed in the picture box; standard error: the\n"
+        "labels Lbl2, Lbl3 and Lbl4. Exit status 0 after a normal end, 1 after an\n"
+        "error report, 2 for wrong options or a FILE that cannot be read.\n");
+}
+
 int runBatch(const QStringList& args) {
-    bool engine = false;
+    bool engine = false, allowSession = false;
     QString png, data, mem, iniFile, file;
     bool haveFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QStringLiteral("--batch")) continue;
         if (a == QStringLiteral("--engine")) { engine = true; continue; }
+        if (a == QStringLiteral("--allow-session")) { allowSession = true; continue; }
         QString* value = a == QStringLiteral("--png")    ? &png
                          : a == QStringLiteral("--data") ? &data
                          : a == QStringLiteral("--mem")  ? &mem
@@ -107,6 +145,7 @@ int runBatch(const QStringList& args) {
     auto wb = std::make_unique<Workbench>();
     wb->paths = AppPaths::fromEnvironment();
     BatchHost host;
+    host.allowSession = allowSession;
     Interp in(*wb, host);
     TextOps ops(in);
     IniOps ini(in, ops);

@@ -3,6 +3,7 @@
 #include "app/sendkeys_window.h"
 #include "app/menu_item.h"
 #include "app/process_start.h"
+#include "app/status_label.h"
 #include "base/color.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
@@ -125,7 +126,7 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     col->setSpacing(2);
 
     for (int i = 0; i < LabelCount; ++i) {
-        auto* l = new QLabel(central);
+        auto* l = new StatusLabel(central);
         l->setObjectName(QString::fromLatin1(labelName(LabelId(i))));
         l->setTextFormat(Qt::PlainText);
         l->setMinimumWidth(20);
@@ -333,6 +334,9 @@ void FMain::buildMenus() {
             });
     connect(menuItem(run, "PrgrmINI", QStringLiteral("プログラム 初期化 (&P)")), &QAction::triggered, this,
             [this] { interp_->PrgrmINI_Click(); });
+    // The way out of a halted run for those who do not know the chord.
+    connect(menuItem(run, "PrgrmOff", QStringLiteral("プログラムの終了 ( Program Off ) (&O)    Shift+Ctrl+Alt")),
+            &QAction::triggered, this, &FMain::programOff);
     buildMemoryMenu();
     buildTextMenu();
     buildSettingsMenu();
@@ -525,6 +529,8 @@ void FMain::labelChanged(LabelId id) {
     QLabel* l = labels_[id];
     if (!l) return;
     l->setText(wb_->lbl[id]);
+    // The whole text, however much of it the label has room for.
+    l->setToolTip(wb_->lbl[id]);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, toQColor(wb_->lblColor[id]));
     l->setPalette(p);
@@ -628,7 +634,19 @@ QString FMain::qtFilter(const QString& filter) {
             for (const QString& v : {p, p.toLower(), p.toUpper()})
                 if (!patterns.contains(v)) patterns << v;
         }
-        out << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QChar(' ')) + QChar(')');
+        // A caption that already shows its patterns ("All ( *.* )") carries
+        // them for Qt, which reads the last bracket of a filter.
+        QString caption = parts[i].trimmed();
+        const qsizetype open = caption.lastIndexOf(QChar('('));
+        if (caption.endsWith(QChar(')')) && open >= 0) {
+            const QStringList own = caption.mid(open + 1, caption.size() - open - 2).split(QChar(' '), Qt::SkipEmptyParts);
+            if (own == patterns) {
+                out << caption;
+                continue;
+            }
+            caption = caption.left(open).trimmed();
+        }
+        out << caption + QStringLiteral(" (") + patterns.join(QChar(' ')) + QChar(')');
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -812,14 +830,32 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
         interp_->HardAbort();
         return true;
     }
-    if (shift && ctrl && alt &&
-        (ke->key() == Qt::Key_Shift || ke->key() == Qt::Key_Control || ke->key() == Qt::Key_Alt ||
-         ke->key() == Qt::Key_Meta)) {
-        wb_->BusySw = false;
-        interp_->ProgramOff();
+    if (isProgramOffChord(ke)) {
+        programOff();
         return true;
     }
     return QMainWindow::eventFilter(obj, ev);
+}
+
+bool FMain::isProgramOffChord(const QKeyEvent* ke) {
+    // Shift, Ctrl and Alt held, pressed in any order. Whether a modifier's
+    // own press already carries its flag differs between platforms, and on
+    // X11 an Alt pressed after Shift arrives as Meta.
+    Qt::KeyboardModifiers held = ke->modifiers();
+    switch (ke->key()) {
+    case Qt::Key_Shift: held |= Qt::ShiftModifier; break;
+    case Qt::Key_Control: held |= Qt::ControlModifier; break;
+    case Qt::Key_Alt:
+    case Qt::Key_Meta: held |= Qt::AltModifier; break;
+    default: return false;
+    }
+    if (held & Qt::MetaModifier) held |= Qt::AltModifier;
+    return (held & Qt::ShiftModifier) && (held & Qt::ControlModifier) && (held & Qt::AltModifier);
+}
+
+void FMain::programOff() {
+    wb_->BusySw = false;
+    interp_->ProgramOff();
 }
 
 void FMain::changeEvent(QEvent* ev) {

@@ -20,6 +20,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace morva {
@@ -104,6 +105,8 @@ public:
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
+    // A key press that completes Shift+Ctrl+Alt (Program Off).
+    static bool isProgramOffChord(const QKeyEvent* ke);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
@@ -111,6 +114,7 @@ protected:
     void changeEvent(QEvent* ev) override;
 
 private:
+    void programOff();
     void buildMenus();
     void buildFileMenu();
     void buildMemoryMenu();

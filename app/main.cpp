@@ -1,5 +1,6 @@
 #include "app/batch.h"
 #include "app/fmain.h"
+#include "app/qt_translation.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,8 +21,15 @@ void batchMessages(QtMsgType type, const QMessageLogContext&, const QString& msg
 
 int main(int argc, char** argv) {
     bool batch = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--batch") == 0) batch = true;
+        // Before any application object: the usage needs no display.
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            const QByteArray u = morva::usageText().toUtf8();
+            std::fwrite(u.constData(), 1, size_t(u.size()), stdout);
+            return 0;
+        }
+    }
 
     if (batch) {
         // No window and no display: the picture box still needs fonts.
@@ -34,6 +42,12 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    QString missing;
+    if (!morva::installQtJapanese(app, &missing)) {
+        const QByteArray m = missing.toLocal8Bit();
+        std::fprintf(stderr, "morva: Qt's dialogs stay in English: %s is missing (qt6-translations-l10n)\n",
+                     m.constData());
+    }
     // The command line as one text: "FILE", "FILE*" or "FILE 3#".
     QStringList args = app.arguments();
     args.removeFirst();

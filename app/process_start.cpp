@@ -1,18 +1,35 @@
 #include "app/process_start.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace morva {
 
-bool startOutsideProgram(const QString& program, const QStringList& args, QString* why) {
-    if (program.isEmpty()) {
-        if (why) *why = QStringLiteral("プログラム名がない");
+bool startOutsideProgram(const QString& program, const QStringList& args, QString* why,
+                         ChildStreams streams) {
+    auto fail = [why](const char* reason) {
+        if (why) *why = QString::fromUtf8(reason);
         return false;
+    };
+    if (program.isEmpty()) return fail("プログラム名がない");
+    // A detached start only says whether it worked: find the usual reasons first.
+    if (program.contains(QChar('/'))) {
+        const QFileInfo fi(program);
+        if (!fi.exists()) return fail("見つからない");
+        if (!fi.isFile() || !fi.isExecutable()) return fail("実行できない");
+    } else if (QStandardPaths::findExecutable(program).isEmpty()) {
+        return fail("見つからない");
     }
-    if (!QProcess::startDetached(program, args)) {
-        if (why) *why = QStringLiteral("起動できない");
-        return false;
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    if (streams == ChildStreams::Discard) {
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.setStandardErrorFile(QProcess::nullDevice());
     }
+    if (!p.startDetached()) return fail("起動できない");
     return true;
 }
 

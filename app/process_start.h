@@ -3,7 +3,14 @@
 #include <QStringList>
 
 namespace morva {
+// What a started program's standard streams are: the terminal the workbench
+// was started from, or nothing (batch mode, whose standard output is the
+// run's printed lines).
+enum class ChildStreams { Inherit, Discard };
+
 // Starts an outside program with an argument list (never through a shell)
-// and lets it run on its own; false with a reason when it did not start.
-bool startOutsideProgram(const QString& program, const QStringList& args, QString* why);
+// and lets it run on its own; false with a reason when it did not start
+// ("見つからない" when there is no such program).
+bool startOutsideProgram(const QString& program, const QStringList& args, QString* why,
+                         ChildStreams streams = ChildStreams::Inherit);
 }

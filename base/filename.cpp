@@ -1,7 +1,6 @@
 #include "base/filename.h"
 
 #include <QDir>
-#include <QProcess>
 
 namespace morva {
 namespace {
@@ -88,15 +87,85 @@ QString withSlash(const QString& folder) {
     return folder + QChar('/');
 }
 
+QStringList splitCommandLine(const QString& line) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;   // the open quote, null outside quotes
+    for (const QChar c : line) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            else word += c;
+        } else if (c == QChar('"') || c == QChar('\'')) {
+            quote = c;
+            inWord = true;
+        } else if (c == QChar(' ') || c == QChar('\t')) {
+            if (inWord) words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words << word;
+    return words;
+}
+
 ProgramLine programLine(const QString& setting) {
     ProgramLine r;
-    const FileNameRule rule = fileNameRule(setting);
-    r.layout = rule.layout;
-    QStringList words = QProcess::splitCommand(rule.name);
+    // The suffixes first: the file name rule would also strip the quote that
+    // opens a quoted program path.
+    QString s = setting;
+    auto trimBlanks = [&s] {
+        while (!s.isEmpty() && (s.back() == QChar(' ') || s.back() == QChar('\t'))) s.chop(1);
+    };
+    trimBlanks();
+    if (s.size() >= 2 && s.endsWith(QChar('#'))) {
+        const QChar d = s[s.size() - 2];
+        r.layout = (d >= QChar('0') && d <= QChar('5')) ? d.unicode() - '0' : 0;
+        s.chop(2);
+        trimBlanks();
+    }
+    if (s.endsWith(QChar('*'))) {
+        s.chop(1);
+        trimBlanks();
+    }
+    QStringList words = splitCommandLine(s);
     if (words.isEmpty()) return r;
     r.program = localPath(words.takeFirst());
     r.args = words;
     return r;
+}
+
+QString helperNotStarted(const QString& what, const char* key, const QString& program, const QString& why) {
+    return what + QStringLiteral("を起動できない  ") + program + QStringLiteral("  (") + why +
+           QStringLiteral(")  ⇒ KEP.INI の ") + QLatin1String(key) + QStringLiteral(" を変更");
+}
+
+QString expandDriveMacros(const QString& line, const std::array<QString, 10>& drive, bool lead) {
+    QString out;
+    QChar quote;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        const bool macro = c == QChar('%') && i + 1 < line.size() && line[i + 1] >= QChar('0') &&
+                           line[i + 1] <= QChar('9') && (!lead || i == 0);
+        if (!macro) {
+            if (quote.isNull() && (c == QChar('"') || c == QChar('\''))) quote = c;
+            else if (c == quote) quote = QChar();
+            out += c;
+            continue;
+        }
+        const QString& v = drive[size_t(line[i + 1].unicode() - '0')];
+        ++i;
+        if (quote.isNull() && (v.contains(QChar(' ')) || v.contains(QChar('\t')))) {
+            const QChar q = v.contains(QChar('"')) ? QChar('\'') : QChar('"');
+            out += q + v + q;
+        } else {
+            out += v;
+        }
+    }
+    return out;
 }
 
 } // namespace morva

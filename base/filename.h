@@ -4,6 +4,7 @@
 // rule, and the mapping of Windows-style names onto this system's paths.
 #include <QString>
 #include <QStringList>
+#include <array>
 
 namespace morva {
 
@@ -21,7 +22,13 @@ enum FileKind : int {
 inline bool isTextKind(int k) { return k == KindTxt || k == KindRtf || k == KindIni || k == KindOther; }
 inline bool isDatabaseKind(int k) { return k >= KindMdb && k <= KindDbf; }
 inline bool isPictureKind(int k) { return k == KindBmp || k == KindJpg || k == KindGif; }
-inline bool isMediaKind(int k) { return k <= -2 && k >= -33 && k != KindJpg && k != KindGif; }
+inline bool isMediaKind(int k) {
+    switch (k) {
+    case KindWav: case KindAvi: case KindWma: case KindMpa: case KindCda:
+    case KindMp3: case KindMp4: case KindMpg: return true;
+    default: return false;   // KindNone (-10) lies among the media codes
+    }
+}
 
 // Folder part (up to and including the last separator, "\" or "/"; empty
 // when there is none) and name part.
@@ -46,13 +53,29 @@ QString localPath(const QString& path);
 // A folder with a final separator (its "working form").
 QString withSlash(const QString& folder);
 
-// A program setting (EdtrP, INIEP, MdPyP, HlpBP) after the file name rule,
-// as a program and its arguments; blanks separate words unless quoted.
+// A command line as words: blanks separate them, double or single quotes
+// keep blanks inside (the quotes themselves are dropped, also in the middle
+// of a word); a backslash is a Windows separator, never an escape. An unclosed
+// quote runs to the end of the line.
+QStringList splitCommandLine(const QString& line);
+
+// A command line ("%A", EdtrP, INIEP, MdPyP, HlpBP) as a program and its
+// arguments: the "n#" window mode and a final "*" come off the end first,
+// then the line is split, so a quoted path keeps its blanks.
 struct ProgramLine {
     QString program;
     QStringList args;
     int layout = -10;   // the "n#" window mode
 };
 ProgramLine programLine(const QString& setting);
+
+// The message for a helper program of the settings (EdtrP, INIEP, MdPyP,
+// HlpBP) that did not start: which program, why, and which key to change.
+QString helperNotStarted(const QString& what, const char* key, const QString& program, const QString& why);
+
+// The drive macros "%0".."%9" of a command line replaced by their values; a
+// value with a blank is quoted where it stands outside quotes, so it stays
+// inside one word. lead: only a macro at the very start is replaced.
+QString expandDriveMacros(const QString& line, const std::array<QString, 10>& drive, bool lead);
 
 } // namespace morva

@@ -120,6 +120,10 @@ public:
         return false;
     }
 
+    // Log-off, shut-down, restart, power-off ("%WLO" ... "%WPE"): false with
+    // a reason when this host does not pass such a request on.
+    virtual bool sessionAllowed(const QString& command, QString* why) { return true; }
+
     // Clipboard text; false when the clipboard refused it.
     virtual bool setClipboardText(const QString& text) = 0;
     virtual QString clipboardText() const = 0;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace morva {
 
@@ -114,10 +115,11 @@ void deleteFiles(const QString& pattern) {
 }
 
 // Session requests: the desktop session's own tools; the system decides
-// whether this user may do it.
+// whether this user may do it. Without a session id the user is named by
+// number: an empty or borrowed $USER would name nobody or someone else.
 QStringList sessionCommand(const QString& c) {
     const QString id = qEnvironmentVariable("XDG_SESSION_ID");
-    const QStringList session = id.isEmpty() ? QStringList{QStringLiteral("terminate-user"), qEnvironmentVariable("USER")}
+    const QStringList session = id.isEmpty() ? QStringList{QStringLiteral("terminate-user"), QString::number(::getuid())}
                                              : QStringList{QStringLiteral("terminate-session"), id};
     if (c == u"WLO") return QStringList{QStringLiteral("loginctl")} + session;
     if (c == u"WPE")
@@ -204,7 +206,17 @@ void Control::outsideProgram() {
     if (pl.program.isEmpty()) why = QStringLiteral("コマンドがない");
     if (pl.program.isEmpty() || !h.startProgram(pl.program, pl.args, mode, &why)) {
         in.setLbl(Lbl4, why);
-        in.fault(53, kCntrlTr);
+        QString text = QStringLiteral("%") + s + QStringLiteral("  ");
+        if (pl.program.isEmpty()) {
+            text += why;
+        } else {
+            text += pl.program + QStringLiteral(" を起動できない (") + why + QChar(')');
+            // "/my dir/prog" unquoted starts "/my" with the argument "dir/prog".
+            if (!pl.args.isEmpty() && !QFileInfo::exists(pl.program))
+                text += QStringLiteral("  空白を含むパスは \"…\" で囲む");
+        }
+        w.PendFault = 53;
+        in.err(text, kErMsg, kCntrlTr);
     }
 }
 
@@ -389,8 +401,10 @@ void Control::run() {
     if (is(u"E")) return endApplication();
     if (nDigitName(u"S", u"", 0, 5, n)) return in.notAvailable(QStringLiteral("%") + s);
     if (is(u"WLO") || is(u"WSD") || is(u"WRB") || is(u"WPO") || is(u"WPE")) {
-        const QStringList cmd = sessionCommand(s);
         QString why;
+        // A host that does not pass the request on says so; the run goes on.
+        if (!h.sessionAllowed(s, &why)) return lbl2(QStringLiteral("%") + s + QStringLiteral("  ") + why);
+        const QStringList cmd = sessionCommand(s);
         bool ok = false;
         ok = h.startProgram(cmd.front(), cmd.mid(1), WindowMode::Normal, &why);
         if (!ok) return in.err(QStringLiteral("%") + s + QStringLiteral("  ") +

@@ -289,8 +289,7 @@ void IniOps::INIF_Click() {
     QString why;
     if (!in.h.startProgram(pl.program, pl.args + QStringList{localPath(iniPath)},
                            WindowMode::Maximized, &why))
-        in.err(QStringLiteral("エディターを起動できない  ") + pl.program + QStringLiteral("  (") + why +
-                   QStringLiteral(")"),
+        in.err(helperNotStarted(QStringLiteral("エディター"), "INIEP", pl.program, why),
                QStringLiteral("ErMsgNPg"), QStringLiteral("INIF_Click"));
 }
 

@@ -200,7 +200,7 @@ void show(Core& in, int n, bool external) {
     QStringList args = pl.args;
     args << path;
     if (!in.h.startProgram(pl.program, args, WindowMode::Normal, &why))
-        in.setLbl(Lbl2, pl.program + QStringLiteral("  ") + why);
+        in.setLbl(Lbl2, helperNotStarted(QStringLiteral("メディアプレーヤー"), "MdPyP", pl.program, why));
 }
 
 

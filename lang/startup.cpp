@@ -81,8 +81,7 @@ void loadPhase1(Interp& in) {
         if (!pl.program.isEmpty() &&
             !in.h.startProgram(pl.program, pl.args + QStringList{localPath(tx.LdCmmndStrng)},
                                WindowMode::Normal, &why))
-            in.err(QStringLiteral("メディアプレーヤーを起動できない  ") + pl.program +
-                       QStringLiteral("  (") + why + QStringLiteral(")"),
+            in.err(helperNotStarted(QStringLiteral("メディアプレーヤー"), "MdPyP", pl.program, why),
                    QStringLiteral("ErMsgNPg"), QStringLiteral("LoadCmmndTr"));
     }
 }
@@ -173,7 +172,9 @@ void FMain_Load(Interp& in, TextOps& text, IniOps& ini, const QString& commandLi
     if (w.KEPFLoadSt) {
         in.h.yield();
         loadPhase2(in, text);
-        if (!tx.LdDlPgSt) w.KEPFLoadSt = 0;
+        // Only a shown text waits for the focus; a name that loaded nothing
+        // must not leave the load flag standing (reports would skip the caret).
+        if (!tx.LdDlPgSt || w.KEPFLoadSt != 2) w.KEPFLoadSt = 0;
         if (w.ErrStop) return;
     }
 

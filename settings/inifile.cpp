@@ -1,5 +1,6 @@
 #include "settings/inifile.h"
 #include "base/numtext.h"
+#include "base/filename.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -196,11 +197,8 @@ QString expandLead(const QString& v, const Settings& s) {
     return v;
 }
 
-QString expandAll(QString v, const Settings& s) {
-    for (int d = 0; d < 10; ++d)
-        v.replace(QChar('%') + QString::number(d), s.drive[size_t(d)]);
-    return v;
-}
+// Every "%d" of a command line; a macro value with a blank stays one word.
+QString expandAll(const QString& v, const Settings& s) { return expandDriveMacros(v, s.drive, false); }
 
 // A cursor-memory key "CrsJ0" .. "CrsR9": the table and the slot.
 std::array<int32_t, 10>* cursorSlot(Settings& s, const QString& key, int& slot) {
@@ -307,8 +305,10 @@ IniRead readIni(const QString& text, const Settings& defaults) {
         }
         switch (k->type) {
         case Type::Folder:
-        case Type::Program:
             s.*(k->s) = expandLead(v, s);
+            break;
+        case Type::Program:
+            s.*(k->s) = expandDriveMacros(v, s.drive, true);
             break;
         case Type::Text:
             if (k->text) k->text(v, defaults.*(k->s));

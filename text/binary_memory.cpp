@@ -1,7 +1,5 @@
 // Binary memories and binary files.
 #include "text/binary_memory.h"
-#include "graphics/graph.h"
-#include "graphics/picture.h"
 #include "base/core.h"
 #include "base/workbench.h"
 #include "base/filename.h"

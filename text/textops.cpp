@@ -478,8 +478,7 @@ void TextOps::EDIT_Click() {
                                                                  : WindowMode::Normal;
     QString why;
     if (!h.startProgram(pl.program, pl.args + QStringList{file}, mode, &why))
-        in.err(QStringLiteral("エディターを起動できない  ") + pl.program + QStringLiteral("  (") + why +
-                   QStringLiteral(")"),
+        in.err(helperNotStarted(QStringLiteral("エディター"), "EdtrP", pl.program, why),
                QStringLiteral("ErMsgNPg"), QStringLiteral("EDIT_Click"));
 }
 

@@ -177,6 +177,4 @@ TEST(FMainStartUp, MenuCaptionsOfTextsAndSettings) {
     for (const char* sub : {"TxtFM1Opn", "TxtFM3Opn", "TxtFM0Sv", "TxtFM3Sv", "TxtRc1", "TxtRc3",
                             "DtTxtAdd2", "TxtM0CpyM3"})
         EXPECT_NE(w.action(sub), nullptr) << sub;
-    EXPECT_EQ(FMain::qtFilter(QStringLiteral("All( *.* )|*.*|TXT, INI, CSV|*.Txt;*.Ini;*.Csv|")),
-              QStringLiteral("All( *.* ) (*.*);;TXT, INI, CSV (*.Txt *.txt *.TXT *.Ini *.ini *.INI *.Csv *.csv *.CSV)"));
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace morva;
 using morva::test::RecRunner;
@@ -192,6 +193,58 @@ TEST(Control, OutsidePrograms) {
     EXPECT_TRUE(r.failed());
     EXPECT_TRUE(r.wb->TxtM[0].contains(QStringLiteral("ErrNmbr = 53")));
     EXPECT_EQ(r.lbl(Lbl4), "no such program");
+}
+
+TEST(Control, OutsideProgramPathsWithBlanks) {
+    struct Case { const char* line; const char* program; std::vector<const char*> args; };
+    for (const Case& c : std::vector<Case>{
+             {"\"/opt/my tools/run.sh\" 'a b' c", "/opt/my tools/run.sh", {"a b", "c"}},
+             {"'/opt/my tools/run.sh' \"it's\" 3#", "/opt/my tools/run.sh", {"it's"}},
+             {" \"/opt/my tools/run.sh\" ", "/opt/my tools/run.sh", {}},
+             {"/opt/my tools/run.sh", "/opt/my", {"tools/run.sh"}}}) {
+        SCOPED_TRACE(c.line);
+        RecRunner r;
+        r.rc().AMmry[4] = QString::fromUtf8(c.line);
+        r.run("%A4 ");
+        ASSERT_FALSE(r.failed()) << r.report();
+        ASSERT_EQ(r.host.started.size(), 1u);
+        EXPECT_EQ(r.host.started[0].program, QString::fromUtf8(c.program));
+        QStringList args;
+        for (const char* a : c.args) args << QString::fromUtf8(a);
+        EXPECT_EQ(r.host.started[0].args, args);
+    }
+    // A program that does not start is named in the report.
+    RecRunner r;
+    r.host.startOk = false;
+    r.rc().AMmry[4] = QStringLiteral("/opt/my tools/run.sh x");
+    r.run("%A4 ");
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.report(), "%A4  /opt/my を起動できない (no such program)  空白を含むパスは \"…\" で囲む");
+    EXPECT_TRUE(r.wb->TxtM[0].contains(QStringLiteral("ErrNmbr = 53")));
+}
+
+TEST(Control, SessionRequestsTheHostRefusesAreShownAndSkipped) {
+    RecRunner r;
+    r.host.sessionOk = false;
+    r.run("%WSD %WRB %WLO %WPO %WPE 5");
+    EXPECT_FALSE(r.failed()) << r.report();
+    EXPECT_TRUE(r.host.started.empty());
+    EXPECT_EQ(r.out(), " 5");
+    EXPECT_EQ(r.lbl(Lbl2), "%WPE  refused here");
+
+    // Without a session id the user is named by number, never by an empty $USER.
+    const QByteArray id = qgetenv("XDG_SESSION_ID"), user = qgetenv("USER");
+    qunsetenv("XDG_SESSION_ID");
+    qputenv("USER", "");
+    RecRunner u;
+    u.run("%WLO %WPE ");
+    if (!id.isNull()) qputenv("XDG_SESSION_ID", id);
+    qputenv("USER", user);
+    ASSERT_EQ(u.host.started.size(), 2u);
+    for (const auto& s : u.host.started) {
+        EXPECT_EQ(s.program, QStringLiteral("loginctl"));
+        EXPECT_EQ(s.args, (QStringList{QStringLiteral("terminate-user"), QString::number(::getuid())}));
+    }
 }
 
 TEST(Control, SessionCommandsUseTheSessionTools) {

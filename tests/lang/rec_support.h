@@ -14,6 +14,11 @@ struct ProcHost : HeadlessHost {
         if (!startOk && why) *why = QStringLiteral("no such program");
         return startOk;
     }
+    bool sessionOk = true;   // false: session requests are refused
+    bool sessionAllowed(const QString&, QString* why) override {
+        if (!sessionOk && why) *why = QStringLiteral("refused here");
+        return sessionOk;
+    }
 };
 
 struct RecRunner : BasicRunner<ProcHost> {

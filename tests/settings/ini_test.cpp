@@ -4,6 +4,7 @@
 #include "lang/iniops.h"
 #include "text/text_support.h"
 #include "base/cp932.h"
+#include "base/filename.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -81,6 +82,11 @@ TEST(IniRead, MacrosAndCommandLines) {
     const IniRead r = read("%1=D\r\n[ExctF]\r\nExctF5=%1:\\a.exe %1:\\b.txt\r\nExctF2000=x");
     EXPECT_EQ(r.AMmry[5], QStringLiteral("D:\\a.exe D:\\b.txt"));
     EXPECT_EQ(r.AMmry[1000], QStringLiteral("x"));   // n limited to 0..1000
+    // A macro value with a blank stays inside one word of the command line.
+    const IniRead b = read("%1=/home/my dir\r\nEdtrP=%1:\\ed 2#\r\n[ExctF]\r\nExctF1=%1:\\a.sh \"%1:\\b c\"");
+    EXPECT_EQ(programLine(b.values.EdtrP).program, QStringLiteral("/home/my dir/ed"));
+    EXPECT_EQ(programLine(b.AMmry[1]).program, QStringLiteral("/home/my dir/a.sh"));
+    EXPECT_EQ(programLine(b.AMmry[1]).args, QStringList{QStringLiteral("/home/my dir:\\b c")});
 }
 
 TEST(IniRead, ColoursAndUnknownKeys) {

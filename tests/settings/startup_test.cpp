@@ -97,6 +97,29 @@ TEST(StartUp, QuotedNamesWithBlanksAndMissingFiles) {
     EXPECT_EQ(n.wb->setI.WndSt, 0);
 }
 
+TEST(StartUp, ANameWithoutExtensionLoadsNothingAndStartsNoPlayer) {
+    struct Case { const char* name; int layout; };
+    for (const Case& c : std::vector<Case>{{"myprog", 0}, {"sub.d/myprog", 0}, {"myprog 3#", 3},
+                                           {"myprog*", 0}}) {
+        SCOPED_TRACE(c.name);
+        Start s;
+        s.write(QStringLiteral("myprog"), QByteArray("1+2="));
+        s.load(s.path(QString::fromUtf8(c.name)));
+        EXPECT_FALSE(s.failed()) << s.printed.join(QChar('|')).toStdString();
+        EXPECT_TRUE(s.host.started.empty());
+        EXPECT_EQ(s.host.layouts, std::vector<int>{c.layout});
+        EXPECT_TRUE(s.wb->tx.TFXFilePath.isEmpty());
+        EXPECT_EQ(s.wb->KEPFLoadSt, 0);
+    }
+    // A media file still starts the player, in layout 0 for sound.
+    Start m;
+    const QString wav = m.write(QStringLiteral("a.wav"), QByteArray("RIFF"));
+    m.load(wav);
+    ASSERT_EQ(m.host.started.size(), 1u);
+    EXPECT_EQ(m.host.started[0].args.back(), wav);
+    EXPECT_EQ(m.host.layouts, std::vector<int>{0});
+}
+
 TEST(StartUp, ASettingsReportStopsStartUp) {
     Start s("[Main]\r\nFoo=1\r\n");
     const QString file = s.program();

@@ -177,3 +177,52 @@ TEST(FileNames, KindSplitRuleAndLocalPaths) {
     EXPECT_EQ(localPath(QStringLiteral("/home/me:\\Calc\\a.txt")), QStringLiteral("/home/me/Calc/a.txt"));
     EXPECT_EQ(localPath(QStringLiteral("sub\\a.txt")), QStringLiteral("sub/a.txt"));
 }
+
+TEST(FileNames, CommandLinesKeepQuotedBlanksAndTakeTheSuffixesFirst) {
+    struct Case { const char* line; const char* program; std::vector<const char*> args; int layout; };
+    for (const Case& c : std::vector<Case>{
+             {"prog a b", "prog", {"a", "b"}, -10},
+             {"\"/x/my dir/prog\" a", "/x/my dir/prog", {"a"}, -10},
+             {"'/x/my dir/prog' 'a b' 2#", "/x/my dir/prog", {"a b"}, 2},
+             {" \"/x/my dir/prog\" *3#", "/x/my dir/prog", {}, 3},
+             {"\"/x/it's\" 'say \"hi\"'", "/x/it's", {"say \"hi\""}, -10},
+             {"/x/my\" \"dir/prog", "/x/my dir/prog", {}, -10},   // quotes inside a word
+             {"prog \"\" x", "prog", {"", "x"}, -10},               // an empty argument stays
+             {"C:\\Calc\\ed.exe C:\\a.txt", "C:/Calc/ed.exe", {"C:\\a.txt"}, -10},
+             {"prog \"open end", "prog", {"open end"}, -10},
+             // Unquoted, a blank separates even when the whole line names a file.
+             {"/x/my dir/prog", "/x/my", {"dir/prog"}, -10},
+             {"xdg-open 2#", "xdg-open", {}, 2},
+             {"  ", "", {}, -10}}) {
+        SCOPED_TRACE(c.line);
+        const ProgramLine pl = programLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(pl.program, QString::fromUtf8(c.program));
+        QStringList args;
+        for (const char* a : c.args) args << QString::fromUtf8(a);
+        EXPECT_EQ(pl.args, args);
+        EXPECT_EQ(pl.layout, c.layout);
+    }
+}
+
+TEST(FileNames, DriveMacrosWithBlanksStayOneWord) {
+    const std::array<QString, 10> drive = {QStringLiteral("C"), QStringLiteral("/home/my dir"),
+                                           QStringLiteral("D"), QStringLiteral("/a \"b\""),
+                                           QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("C"),
+                                           QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("C")};
+    struct Case { const char* line; bool lead; std::vector<const char*> words; };
+    for (const Case& c : std::vector<Case>{
+             {"%1:\\bin\\ed %1:\\a.txt", false, {"/home/my dir/bin/ed", "/home/my dir:\\a.txt"}},
+             {"\"%1:\\bin\\ed\" %2:\\b.txt", false, {"/home/my dir/bin/ed", "D:\\b.txt"}},
+             {"'%1/x' y", false, {"/home/my dir/x", "y"}},
+             {"%3/p", false, {"/a \"b\"/p"}},
+             {"%1:\\ed %1:\\a.txt", true, {"/home/my dir/ed", "%1:\\a.txt"}}}) {
+        SCOPED_TRACE(c.line);
+        const QString line = expandDriveMacros(QString::fromUtf8(c.line), drive, c.lead);
+        const ProgramLine pl = programLine(line);
+        QStringList words{pl.program};
+        words += pl.args;
+        QStringList want;
+        for (const char* w : c.words) want << QString::fromUtf8(w);
+        EXPECT_EQ(words, want) << line.toStdString();
+    }
+}
