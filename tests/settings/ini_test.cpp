@@ -6,6 +6,7 @@
 #include "text/cp932.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace morva;
@@ -23,6 +24,10 @@ struct IniBench : TextBench {
     }
     QString fileText() const { return cp932::decode(bytes(ini.iniPath)).text; }
 };
+
+// The default settings file as it ships.
+QByteArray shippedIni() { return TextBench::bytes(QStringLiteral(MORVA_TESTDATA "/../../settings/KEP.INI")); }
+QString shippedText() { return cp932::decode(shippedIni()).text; }
 
 } // namespace
 
@@ -95,6 +100,83 @@ TEST(IniRead, ColoursAndUnknownKeys) {
     EXPECT_EQ(u.values.OtCnt, 7);
 }
 
+TEST(IniRead, SectionHeadersAreWholeLines) {
+    struct Case { const char* text; int OtCnt; };
+    for (const Case& c : std::vector<Case>{
+             {"; the part from [Comment] on is kept\r\nOtCnt=7\r\n", 7},
+             {"x [Comment]\r\nOtCnt=7", 7},
+             {"[Comment] x\r\nOtCnt=7", 7},
+             {"SndKy=[Comment]\r\nOtCnt=7", 7},
+             {"[comment]\r\nOtCnt=7", 7},                 // case matters
+             {"[Comment]\r\nOtCnt=7", 500},
+             {"  [Comment]\t\r\nOtCnt=7", 500},          // blanks around it do not
+             {"OtCnt=7\n[Comment]\nOtCnt=8", 7},
+             {"OtCnt=7\r[Comment]\rOtCnt=8", 7},
+             {"OtCnt=7\r\n[Comment]", 7}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read(c.text).values.OtCnt, c.OtCnt);
+    }
+}
+
+TEST(IniRead, TheShippedFileSetsEveryKeyItNames) {
+    // Defaults that differ from what the file says: each of these keys must
+    // come from the file.
+    Settings other;
+    other.OtCnt = 7;
+    other.HlpBP = QStringLiteral("other 2#");
+    other.drive[1] = QStringLiteral("Z");
+    other.ScrMd = 2.5;
+    other.TFClr = 0x123456;
+    other.TFnNm = QStringLiteral("other");
+    other.PrSCH = 1;
+    other.CrsJ[0] = 9;
+    other.CmcBT = QStringLiteral("0123456789");
+    const IniRead r = readIni(shippedText(), other);
+    EXPECT_TRUE(r.unknownKey.isEmpty()) << r.unknownKey.toStdString();
+    EXPECT_TRUE(r.colorError.isEmpty()) << r.colorError.toStdString();
+    EXPECT_EQ(r.values.drive[1], QStringLiteral("C"));
+    EXPECT_EQ(settingsBlocks(r.values, r.AMmry, {}, false).joined(),
+              settingsBlocks(Settings(), std::vector<QString>(1002), {}, false).joined());
+}
+
+TEST(IniLoad, EditsOfTheShippedFileApply) {
+    using Edit = std::pair<const char*, const char*>;
+    struct Case {
+        std::vector<Edit> edits;
+        std::function<void(IniBench&)> check;
+    };
+    const std::vector<Case> cases{
+        {{{"OtCnt=500", "OtCnt=77"}}, [](IniBench& b) { EXPECT_EQ(b.wb->set.OtCnt, 77); }},
+        {{{"PBClr=8F8F8F", "PBClr=0000FF"}}, [](IniBench& b) { EXPECT_EQ(b.wb->set.PBClr, 0xFFu); }},
+        {{{"%1=C", "%1=D"}, {"TxFDr=", "TxFDr=%1:\\Calc"}, {"[ExctF]\r\n", "[ExctF]\r\nExctF5=%1:\\a.exe\r\n"}},
+         [](IniBench& b) {
+             EXPECT_EQ(b.wb->set.TxFDr, QStringLiteral("D:\\Calc"));
+             EXPECT_EQ(b.wb->rc.AMmry[5], QStringLiteral("D:\\a.exe"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edits[0].second);
+        QString text = shippedText();
+        for (const auto& [from, to] : c.edits) {
+            ASSERT_TRUE(text.contains(QString::fromUtf8(from)));
+            text.replace(QString::fromUtf8(from), QString::fromUtf8(to));
+        }
+        IniBench b;
+        b.write(QStringLiteral("KEP.INI"), cp932::encode(text).bytes);
+        EXPECT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+        c.check(b);
+    }
+    // A bad colour in it is reported and nothing applies.
+    QString text = shippedText();
+    text.replace(QStringLiteral("OtCnt=500"), QStringLiteral("OtCnt=77"));
+    text.replace(QStringLiteral("TFClr=FF0000"), QStringLiteral("TFClr=GG"));
+    IniBench b;
+    b.write(QStringLiteral("KEP.INI"), cp932::encode(text).bytes);
+    EXPECT_FALSE(b.ini.INILoad());
+    EXPECT_EQ(b.printed.value(0).toStdString(), " カラーの設定文字が &, H, 0～9, A～F 以外　[GG] ");
+    EXPECT_EQ(b.wb->set.OtCnt, 500);
+}
+
 TEST(IniLoad, ReportsAfterApplyingOrStopsBeforeIt) {
     {
         IniBench b;
@@ -132,8 +214,9 @@ TEST(IniLoad, ReportsAfterApplyingOrStopsBeforeIt) {
 
 TEST(IniLoad, TheShippedFileGivesTheDefaults) {
     IniBench b;
-    b.write(QStringLiteral("KEP.INI"), TextBench::bytes(QStringLiteral(MORVA_TESTDATA "/../../settings/KEP.INI")));
+    b.write(QStringLiteral("KEP.INI"), shippedIni());
     ASSERT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+    EXPECT_TRUE(b.printed.isEmpty()) << b.printed.join(QChar('|')).toStdString();
     const QString loaded = settingsBlocks(b.wb->set, b.wb->rc.AMmry, {}, false).joined();
     const QString defaults = settingsBlocks(b.ini.defaults(), std::vector<QString>(1002), {}, false).joined();
     EXPECT_EQ(loaded, defaults);
@@ -180,6 +263,41 @@ TEST(IniRecord, KeepsHeaderAndCommentAndWritesTheLiveValuesInOrder) {
     EXPECT_TRUE(b.host.dataBoxVisible());
 }
 
+TEST(IniRecord, RecordingTheShippedFileKeepsOneCopyOfEachPart) {
+    const QString shipped = shippedText();
+    // What stands before the [Main] line and from the [Comment] line on.
+    const QString head = shipped.left(shipped.indexOf(QStringLiteral("\r\n[Main]\r\n")) + 2);
+    const QString tail = shipped.mid(shipped.indexOf(QStringLiteral("\r\n[Comment]\r\n")) + 2);
+    ASSERT_TRUE(head.contains(QStringLiteral("[Main]")));     // the comment that names the sections
+    IniBench b;
+    b.write(QStringLiteral("KEP.INI"), shippedIni());
+    ASSERT_TRUE(b.ini.INILoad());
+    b.wb->set.OtCnt = 41;
+    b.wb->rc.AMmry[5] = QStringLiteral("notepad.exe");
+    b.ops.addRecent(QStringLiteral("/w/a.txt"), QStringLiteral("T"));
+    b.ini.SetRc_Click();
+    EXPECT_EQ(b.lbl(Lbl2), "現在の設定をINIファイルに記録");
+    const QString t = b.fileText();
+    EXPECT_TRUE(t.startsWith(head + QStringLiteral("[Main]\r\n")));
+    EXPECT_TRUE(t.endsWith(QStringLiteral("\r\n\r\n") + tail));
+    const QStringList lines = t.split(QStringLiteral("\r\n"));
+    for (const char* h : {"[Main]", "[Window]", "[Printer]", "[CrPtJ]", "[ExctF]", "[File]", "[Comment]"})
+        EXPECT_EQ(lines.count(QLatin1String(h)), 1) << h;
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\nOtCnt=41\r\n")));
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\n[ExctF]\r\nExctF5=notepad.exe\r\n\r\n[File]\r\nFile0=0 /w/a.txt  T\r\n")));
+
+    // It reads back with the user's entries, and recording again changes nothing.
+    b.wb->set.OtCnt = 1;
+    b.wb->rc.AMmry[5].clear();
+    ASSERT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+    EXPECT_EQ(b.wb->set.OtCnt, 41);
+    EXPECT_EQ(b.wb->rc.AMmry[5], QStringLiteral("notepad.exe"));
+    EXPECT_TRUE(b.ini.readRecentFiles(nullptr));
+    EXPECT_EQ(b.wb->tx.SprtFl, std::vector<QString>{QStringLiteral("0 /w/a.txt  T")});
+    b.ini.SetRc_Click();
+    EXPECT_EQ(b.fileText(), t);
+}
+
 TEST(IniRecord, AFailedRecordLeavesTheFileAndSaysSo) {
     IniBench b;
     b.file("[Main]\r\nOtCnt=40\r\n");
@@ -195,6 +313,9 @@ TEST(RecentFiles, ReadFromTheFileAndKeptTenDeep) {
     struct Case { const char* text; const char* message; size_t n; };
     for (const Case& c : std::vector<Case>{
              {"[Main]\r\n", "[File] セクション がない", 0},
+             {"[Main]\r\nSndKy=[File]\r\nFile0=0 a  T\r\n", "[File] セクション がない", 0},
+             {"[Comment]\r\n[File]\r\nFile0=0 a  T\r\n", "[File] セクション がない", 0},
+             {"; [File] and [Comment] follow\r\n[File]\r\nFile0=0 a  T\r\n", "", 1},
              {"[File]\r\n[Comment]\r\nFile0=0 a  T", "[File] セクション にデータがない", 0},
              {"[File]\r\nFile0=1 a  T\r\n", "[File] セクション の書式が正しくない", 0},
              {"[File]\r\nFile0=0 a  T\r\nFile2=2 b  T\r\n", "[File] セクション の順序が正しくない", 0},
