@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <utility>
 
 namespace morva {
 namespace {
@@ -363,12 +364,22 @@ bool IniOps::SetTmpCh(const QString& proc) {
 }
 
 bool IniOps::checkTmpOrReset(const QString& proc) {
+    const bool wasDefault = isDefaultTmp(w.set.TmpDr, w.paths);
     const int fault = tmpDirFault();
-    if (fault == 0) return true;
-    w.set.TmpDr = w.setI.TmpDr = w.paths.tmpDir;
-    tmpFolder();
-    w.PendFault = fault;
-    in.err(QStringLiteral("TmpDr のパスが正しくないので規定値に変更"), QStringLiteral("ErMsgNPg"), proc);
+    if (fault != 0) {
+        w.set.TmpDr = w.setI.TmpDr = w.paths.tmpDir;
+        tmpFolder();
+    }
+    // The default folder was refused (a link, another user's): said once.
+    const QString refusal = std::exchange(w.paths.tmpRefusal, QString());
+    if (fault == 0 && refusal.isEmpty()) return true;
+    QString text = refusal;
+    if (fault != 0 && !(wasDefault && !refusal.isEmpty())) {
+        w.PendFault = fault;
+        text = QStringLiteral("TmpDr のパスが正しくないので規定値に変更") +
+               (refusal.isEmpty() ? QString() : QStringLiteral("  ") + refusal);
+    }
+    in.err(text, QStringLiteral("ErMsgNPg"), proc);
     return false;
 }
 
