@@ -10,8 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace morva {
 namespace {
@@ -27,6 +31,22 @@ QString crsMvWord(const QString& mode) {
     if (mode == u"G") return QStringLiteral("行数");
     if (mode == u"R") return QStringLiteral("列数");
     return QStringLiteral("字数");
+}
+
+// Recording writes through a link only into a regular file of this user:
+// empty when the file may be written, otherwise the reason it may not.
+QString recordRefusal(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return QString();   // written anew
+    if (!S_ISLNK(st.st_mode))
+        return S_ISREG(st.st_mode) ? QString() : QStringLiteral("通常のファイルでない");
+    const QString target = QStringLiteral("  ⇒  ") + QFileInfo(path).symLinkTarget();
+    struct stat to {};
+    if (::stat(name.constData(), &to) != 0) return QStringLiteral("リンク先がない") + target;
+    if (!S_ISREG(to.st_mode)) return QStringLiteral("リンク先が通常のファイルでない") + target;
+    if (to.st_uid != ::geteuid()) return QStringLiteral("リンク先が他のユーザーのファイル") + target;
+    return QString();
 }
 
 // Prints lines one below the other at x; returns the y after the last.
@@ -223,6 +243,15 @@ void IniOps::SetRc_Click() {
     if (refuse(false) || !beginUserOp(in)) return;
     Busy b{w};
     in.PctrBClr();
+    const QString refusal = recordRefusal(localPath(iniPath));
+    if (!refusal.isEmpty()) {
+        in.err(QStringLiteral("KEP.INI に記録しない  ") + iniPath + QStringLiteral("  (") + refusal +
+                   QStringLiteral(")"),
+               QStringLiteral("ErMsgNPg"), QStringLiteral("INIFSv"));
+        in.setLblColor(Lbl2, w.set.Lbl2Clr);
+        in.setLbl(Lbl2, QStringLiteral("KEP.INI に記録しない"));
+        return;
+    }
     // A missing file is written anew; an unreadable one is not replaced.
     QString old;
     if (QFile::exists(localPath(iniPath))) {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace morva;
 using morva::test::TextBench;
@@ -307,6 +308,60 @@ TEST(IniRecord, AFailedRecordLeavesTheFileAndSaysSo) {
     EXPECT_EQ(b.lbl(Lbl2), "KEP.INI がない");
     EXPECT_EQ(b.wb->lblColor[Lbl2], b.wb->set.Lbl2Clr);
     EXPECT_EQ(b.fileText(), QStringLiteral("[Main]\r\nOtCnt=40\r\n"));
+}
+
+TEST(IniRecord, ThroughALinkOnlyIntoARegularFileOfTheUser) {
+    struct Case {
+        const char* what;
+        const char* reason;      // empty: recorded
+        bool needsRoot = false;  // another owner can be made only by root
+    };
+    for (const Case& c : std::vector<Case>{{"file", ""},
+                                           {"missing", "リンク先がない"},
+                                           {"folder", "リンク先が通常のファイルでない"},
+                                           {"other's", "リンク先が他のユーザーのファイル", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;   // not to be simulated without root
+        IniBench b;
+        QDir().mkpath(b.path(QStringLiteral("dotfiles")));
+        const QString target = b.path(QStringLiteral("dotfiles/KEP.INI"));
+        const QByteArray old = cp932::encode(QStringLiteral("[Main]\r\nOtCnt=40\r\n")).bytes;
+        const std::string what = c.what;
+        if (what == "folder") {
+            QDir().mkpath(target);
+        } else if (what != "missing") {
+            b.write(QStringLiteral("dotfiles/KEP.INI"), old);
+        }
+        if (what == "other's") {
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(QFile::link(target, b.ini.iniPath));
+        if (what != "missing" && what != "folder") {
+            ASSERT_TRUE(b.ini.INILoad());   // read as the user asked
+            EXPECT_EQ(b.wb->set.OtCnt, 40);
+        }
+        b.wb->set.OtCnt = 41;
+        b.printed.clear();
+        b.ini.SetRc_Click();
+        EXPECT_TRUE(QFileInfo(b.ini.iniPath).isSymLink());   // the link stays
+        if (!*c.reason) {
+            EXPECT_FALSE(b.failed()) << b.printed.join(QChar('|')).toStdString();
+            EXPECT_EQ(b.lbl(Lbl2), "現在の設定をINIファイルに記録");
+            EXPECT_TRUE(cp932::decode(TextBench::bytes(target)).text.contains(QStringLiteral("\r\nOtCnt=41\r\n")));
+            continue;
+        }
+        EXPECT_EQ(b.printed.value(0).toStdString(), " KEP.INI に記録しない  " + b.ini.iniPath.toStdString() +
+                                                        "  (" + c.reason + "  ⇒  " + target.toStdString() + ")");
+        EXPECT_EQ(b.lbl(Lbl2), "KEP.INI に記録しない");
+        // The target is as it was.
+        if (what == "missing") {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        } else if (what == "folder") {
+            EXPECT_TRUE(QFileInfo(target).isDir());
+        } else {
+            EXPECT_EQ(TextBench::bytes(target), old);
+        }
+    }
 }
 
 TEST(RecentFiles, ReadFromTheFileAndKeptTenDeep) {
