@@ -90,6 +90,10 @@ bool IniOps::INILoad() {
         if (textfile::isFileFault(file.fault)) {
             w.PendFault = file.fault;
             in.err(QStringLiteral("パスが正しくない"), QStringLiteral("ErMsgNPg"), QStringLiteral("INILoad"));
+        } else if (file.fault == 62) {
+            in.err(QStringLiteral("KEP.INI が CP932 (Shift_JIS) のテキストでない  (") + file.why +
+                       QStringLiteral(")"),
+                   QStringLiteral("ErMsgNPg"), QStringLiteral("INILoad"));
         } else {
             in.fault(file.fault, QStringLiteral("INILoad"));
         }
@@ -301,8 +305,9 @@ void IniOps::INIF_Click() {
         text.TxtFOpn(iniPath);
         return;
     }
+    // A file that is no CP932 text is just what the outside editor can mend.
     const textfile::ReadResult r = textfile::read(iniPath);
-    if (r.fault != 0) {
+    if (r.fault != 0 && r.fault != 62) {
         w.PendFault = r.fault;
         in.err(QStringLiteral("パスが正しくない"), QStringLiteral("ErMsgNPg"), QStringLiteral("INIF_Click"));
         return;

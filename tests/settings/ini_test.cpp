@@ -205,6 +205,19 @@ TEST(IniLoad, ReportsAfterApplyingOrStopsBeforeIt) {
         EXPECT_EQ(b.wb->set.TxFDr, b.wb->paths.dataDir);   // defaults, with this system's folders
         EXPECT_EQ(b.wb->set.TmpDr, b.wb->paths.tmpDir);
     }
+    for (const auto& [bytes, offset] : std::vector<std::pair<QByteArray, int>>{
+             {QByteArray("\x80", 1), 0},
+             {QByteArray("\xEF\xBB\xBF[Main]\r\n"), 0},               // UTF-8 with its mark
+             {QByteArray("[Main]\r\nOtCnt=77\r\nSndKy=\xE3\x81\x82\r\n"), 26},   // UTF-8 "あ"
+             {QByteArray("OtCnt=77\r\n\x82"), 10}}) {
+        SCOPED_TRACE(offset);
+        IniBench b;
+        b.write(QStringLiteral("KEP.INI"), bytes);
+        EXPECT_FALSE(b.ini.INILoad());
+        EXPECT_EQ(b.printed.value(0).toStdString(),
+                  " KEP.INI が CP932 (Shift_JIS) のテキストでない  (byte offset " + std::to_string(offset) + ")");
+        EXPECT_EQ(b.wb->set.OtCnt, 500);
+    }
     {
         IniBench b;   // no file
         EXPECT_FALSE(b.ini.INILoad());
@@ -408,6 +421,11 @@ TEST(IniEdit, EditInTheTextBoxOrTheOutsideEditorAndReload) {
     EXPECT_EQ(b.host.started[0].program, QStringLiteral("my-ed"));
     EXPECT_EQ(b.host.started[0].args, (QStringList{QStringLiteral("--new"), b.ini.iniPath}));
     EXPECT_TRUE(b.host.minimized());
+    // A file that is no CP932 text opens in the outside editor to be mended.
+    b.write(QStringLiteral("KEP.INI"), QByteArray("\xEF\xBB\xBF[Main]\r\n"));
+    b.ini.INIF_Click();
+    EXPECT_EQ(b.host.started.size(), 2u);
+    EXPECT_FALSE(b.failed());
 
     // Reload: the file's values replace the live ones.
     b.wb->set.OtCnt = 7;
