@@ -64,9 +64,7 @@ QString folder(const Workbench& w) {
     return w.set.DtFDr.isEmpty() ? w.paths.dataDir : w.set.DtFDr;
 }
 
-QString tempFolder(const Workbench& w) {
-    return w.set.TmpDr.isEmpty() ? w.paths.tmpDir : w.set.TmpDr;
-}
+QString tempFolder(const Workbench& w) { return tmpFolder(w.set.TmpDr, w.paths); }
 
 int writeBytes(const QString& path, const QByteArray& bytes, QString* why) {
     const safewrite::Result r = safewrite::write(path, bytes);
