@@ -68,13 +68,12 @@ bool readProgram(const QString& path, QString& text, QString& why) {
         why = QStringLiteral("cannot read ") + path + QStringLiteral(": ") + f.errorString();
         return false;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(bytes.mid(3));
-        return true;
-    }
-    cp932::Decoded d = cp932::decode(bytes);
+    // Offsets count from the file's first byte, a byte-order mark included.
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    const cp932::Decoded d = utf8 ? cp932::decodeUtf8(bytes) : cp932::decode(bytes);
     if (!d.ok) {
-        why = path + QStringLiteral(": not a CP932 text (byte offset ") +
+        why = path + (utf8 ? QStringLiteral(": not a UTF-8 text (byte offset ")
+                           : QStringLiteral(": not a CP932 text (byte offset ")) +
               QString::number(d.badOffset) + QStringLiteral(")");
         return false;
     }

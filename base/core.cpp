@@ -97,8 +97,6 @@ QString binaryFolder(const Workbench& w) {
     return w.set.DtFDr.isEmpty() ? w.paths.dataDir : w.set.DtFDr;
 }
 
-QString tempFolder(const Workbench& w) {
-    return w.set.TmpDr.isEmpty() ? w.paths.tmpDir : w.set.TmpDr;
-}
+QString tempFolder(const Workbench& w) { return tmpFolder(w.set.TmpDr, w.paths); }
 
 } // namespace morva

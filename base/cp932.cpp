@@ -15,15 +15,15 @@ struct Iconv {
     ~Iconv() { if (cd != iconv_t(-1)) iconv_close(cd); }
 };
 
-} // namespace
-
-Decoded decode(const QByteArray& bytes) {
+// Decodes bytes from `skip` on; offsets count from the first byte.
+Decoded decodeFrom(const char* encoding, const QByteArray& bytes, qsizetype skip) {
     Decoded r;
-    if (bytes.isEmpty()) return r;
-    Iconv cv("UTF-16LE", "CP932");
+    if (bytes.size() <= skip) return r;
+    Iconv cv("UTF-16LE", encoding);
+    // At most one UTF-16 unit per byte, two for a four-byte UTF-8 sequence.
     std::vector<char> out(size_t(bytes.size()) * 2 + 8);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
+    char* in = const_cast<char*>(bytes.constData()) + skip;
+    size_t inLeft = size_t(bytes.size() - skip);
     char* op = out.data();
     size_t outLeft = out.size();
     while (inLeft > 0) {
@@ -38,6 +38,14 @@ Decoded decode(const QByteArray& bytes) {
     r.text = QString(reinterpret_cast<const QChar*>(out.data()),
                      qsizetype((op - out.data()) / 2));
     return r;
+}
+
+} // namespace
+
+Decoded decode(const QByteArray& bytes) { return decodeFrom("CP932", bytes, 0); }
+
+Decoded decodeUtf8(const QByteArray& bytes) {
+    return decodeFrom("UTF-8", bytes, bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
 }
 
 Encoded encode(const QString& text) {

@@ -14,6 +14,10 @@ struct Decoded {
     bool truncated = false;  // the bytes end inside a double-byte character
 };
 Decoded decode(const QByteArray& bytes);
+// UTF-8, strictly (no replacement characters), for the program files that
+// begin with a byte-order mark; the mark is dropped, and badOffset counts
+// from the first byte of the file, mark included.
+Decoded decodeUtf8(const QByteArray& bytes);
 
 struct Encoded {
     QByteArray bytes;

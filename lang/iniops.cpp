@@ -11,7 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace morva {
 namespace {
@@ -27,6 +32,22 @@ QString crsMvWord(const QString& mode) {
     if (mode == u"G") return QStringLiteral("行数");
     if (mode == u"R") return QStringLiteral("列数");
     return QStringLiteral("字数");
+}
+
+// Recording writes through a link only into a regular file of this user:
+// empty when the file may be written, otherwise the reason it may not.
+QString recordRefusal(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return QString();   // written anew
+    if (!S_ISLNK(st.st_mode))
+        return S_ISREG(st.st_mode) ? QString() : QStringLiteral("通常のファイルでない");
+    const QString target = QStringLiteral("  ⇒  ") + QFileInfo(path).symLinkTarget();
+    struct stat to {};
+    if (::stat(name.constData(), &to) != 0) return QStringLiteral("リンク先がない") + target;
+    if (!S_ISREG(to.st_mode)) return QStringLiteral("リンク先が通常のファイルでない") + target;
+    if (to.st_uid != ::geteuid()) return QStringLiteral("リンク先が他のユーザーのファイル") + target;
+    return QString();
 }
 
 // Prints lines one below the other at x; returns the y after the last.
@@ -71,6 +92,10 @@ bool IniOps::INILoad() {
         if (textfile::isFileFault(file.fault)) {
             w.PendFault = file.fault;
             in.err(QStringLiteral("パスが正しくない"), QStringLiteral("ErMsgNPg"), QStringLiteral("INILoad"));
+        } else if (file.fault == 62) {
+            in.err(QStringLiteral("KEP.INI が CP932 (Shift_JIS) のテキストでない  (") + file.why +
+                       QStringLiteral(")"),
+                   QStringLiteral("ErMsgNPg"), QStringLiteral("INILoad"));
         } else {
             in.fault(file.fault, QStringLiteral("INILoad"));
         }
@@ -224,6 +249,15 @@ void IniOps::SetRc_Click() {
     if (refuse(false) || !beginUserOp(in)) return;
     Busy b{w};
     in.PctrBClr();
+    const QString refusal = recordRefusal(localPath(iniPath));
+    if (!refusal.isEmpty()) {
+        in.err(QStringLiteral("KEP.INI に記録しない  ") + iniPath + QStringLiteral("  (") + refusal +
+                   QStringLiteral(")"),
+               QStringLiteral("ErMsgNPg"), QStringLiteral("INIFSv"));
+        in.setLblColor(Lbl2, w.set.Lbl2Clr);
+        in.setLbl(Lbl2, QStringLiteral("KEP.INI に記録しない"));
+        return;
+    }
     // A missing file is written anew; an unreadable one is not replaced.
     QString old;
     if (QFile::exists(localPath(iniPath))) {
@@ -273,8 +307,9 @@ void IniOps::INIF_Click() {
         text.TxtFOpn(iniPath);
         return;
     }
+    // A file that is no CP932 text is just what the outside editor can mend.
     const textfile::ReadResult r = textfile::read(iniPath);
-    if (r.fault != 0) {
+    if (r.fault != 0 && r.fault != 62) {
         w.PendFault = r.fault;
         in.err(QStringLiteral("パスが正しくない"), QStringLiteral("ErMsgNPg"), QStringLiteral("INIF_Click"));
         return;
@@ -364,12 +399,22 @@ bool IniOps::SetTmpCh(const QString& proc) {
 }
 
 bool IniOps::checkTmpOrReset(const QString& proc) {
+    const bool wasDefault = isDefaultTmp(w.set.TmpDr, w.paths);
     const int fault = tmpDirFault();
-    if (fault == 0) return true;
-    w.set.TmpDr = w.setI.TmpDr = w.paths.tmpDir;
-    tmpFolder();
-    w.PendFault = fault;
-    in.err(QStringLiteral("TmpDr のパスが正しくないので規定値に変更"), QStringLiteral("ErMsgNPg"), proc);
+    if (fault != 0) {
+        w.set.TmpDr = w.setI.TmpDr = w.paths.tmpDir;
+        tmpFolder();
+    }
+    // The default folder was refused (a link, another user's): said once.
+    const QString refusal = std::exchange(w.paths.tmpRefusal, QString());
+    if (fault == 0 && refusal.isEmpty()) return true;
+    QString text = refusal;
+    if (fault != 0 && !(wasDefault && !refusal.isEmpty())) {
+        w.PendFault = fault;
+        text = QStringLiteral("TmpDr のパスが正しくないので規定値に変更") +
+               (refusal.isEmpty() ? QString() : QStringLiteral("  ") + refusal);
+    }
+    in.err(text, QStringLiteral("ErMsgNPg"), proc);
     return false;
 }
 

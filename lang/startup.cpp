@@ -201,11 +201,20 @@ void FMain_Unload(Interp& in, IniOps& ini) {
     w.Timer2On = false;
     if (w.PgON > 0) in.ProgramOff();
     in.h.setPointer(Pointer::Default);
-    // Only the program's own files: TmpDr may be a folder of the user's.
+    // Only the program's own files: TmpDr may be a folder of the user's. A
+    // private folder that failed its check is left alone.
     if (!ini.readOnly) {
-        const QDir dir(ini.tmpFolder());
-        for (const QString& name : ownTemporaryFiles())
-            if (dir.exists(name)) QFile::remove(dir.filePath(name));
+        QStringList folders{tmpFolderInUse(w.set.TmpDr, w.paths)};
+        if (!w.paths.freshTmp.isEmpty()) folders << w.paths.freshTmp;
+        folders.removeDuplicates();
+        for (const QString& folder : folders) {
+            if (folder.isEmpty()) continue;
+            const QDir dir(folder);
+            for (const QString& name : ownTemporaryFiles())
+                if (dir.exists(name)) QFile::remove(dir.filePath(name));
+        }
+        // The session's own folder goes when nothing else was left in it.
+        if (!w.paths.freshTmp.isEmpty() && QDir().rmdir(w.paths.freshTmp)) w.paths.freshTmp.clear();
     }
     in.h.yield();
 }

@@ -220,10 +220,23 @@ QString joinLines(const QStringList& l) { return l.join(kCrLf); }
 
 } // namespace
 
+qsizetype headerLine(const QString& text, QStringView name, qsizetype from) {
+    qsizetype p = from;
+    while (p < text.size()) {
+        qsizetype e = p;
+        while (e < text.size() && text[e] != QChar('\r') && text[e] != QChar('\n')) ++e;
+        if (QStringView(text).mid(p, e - p).trimmed() == name) return p;
+        p = e;
+        if (p < text.size() && text[p] == QChar('\r')) ++p;
+        if (p < text.size() && text[p] == QChar('\n')) ++p;
+    }
+    return -1;
+}
+
 std::vector<IniLine> iniLines(const QString& text) {
     std::vector<IniLine> out;
     const qsizetype end = [&] {
-        const qsizetype c = text.indexOf(QStringLiteral("[Comment]"));
+        const qsizetype c = headerLine(text, u"[Comment]");
         return c < 0 ? text.size() : c;
     }();
     qsizetype p = 0;
@@ -413,7 +426,9 @@ SettingsBlocks settingsBlocks(const Settings& s, const std::vector<QString>& AMm
 
 QString recordText(const QString& oldText, const SettingsBlocks& blocks) {
     QString header;
-    const qsizetype m = oldText.indexOf(QStringLiteral("[Main]"));
+    const qsizetype c = headerLine(oldText, u"[Comment]");
+    // A "[Main]" in the comment part is no section of the settings.
+    const qsizetype m = headerLine(c < 0 ? oldText : oldText.left(c), u"[Main]");
     if (m > 0) {
         header = oldText.left(m);
         if (header.endsWith(kCrLf)) header.chop(2);
@@ -421,7 +436,6 @@ QString recordText(const QString& oldText, const SettingsBlocks& blocks) {
         header += kCrLf;
     }
     QString comment;
-    const qsizetype c = oldText.indexOf(QStringLiteral("[Comment]"));
     if (c >= 0) {
         comment = oldText.mid(c);
         // One line break after it, however often the file was recorded.
@@ -435,13 +449,13 @@ QString recordText(const QString& oldText, const SettingsBlocks& blocks) {
 
 bool readRecentList(const QString& text, std::vector<QString>& out, QString* message) {
     out.clear();
-    const qsizetype f = text.indexOf(QStringLiteral("[File]"));
+    qsizetype end = headerLine(text, u"[Comment]");
+    if (end < 0) end = text.size();
+    const qsizetype f = headerLine(text.left(end), u"[File]");
     if (f < 0) {
         if (message) *message = QStringLiteral("[File] セクション がない");
         return false;
     }
-    qsizetype end = text.indexOf(QStringLiteral("[Comment]"), f);
-    if (end < 0) end = text.size();
     const QString section = text.mid(f, end - f);
     const std::vector<IniLine> lines = iniLines(section);
     const bool hasFirst = std::any_of(lines.begin(), lines.end(),

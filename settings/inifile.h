@@ -14,9 +14,14 @@ namespace morva {
 struct IniLine {
     QString key, value;
 };
-// Every key=value line before "[Comment]": blanks around the key and after
-// "=" dropped, comments (";"), lines without "=" and empty values skipped.
-// CR LF, LF and CR all end a line.
+// Where the section header line `name` ("[Main]") begins at or after `from`,
+// -1 when there is none. A header is a whole line, blanks around it aside:
+// a comment that mentions "[Comment]" starts no section.
+qsizetype headerLine(const QString& text, QStringView name, qsizetype from = 0);
+
+// Every key=value line before the "[Comment]" line: blanks around the key
+// and after "=" dropped, comments (";"), lines without "=" and empty values
+// skipped. CR LF, LF and CR all end a line.
 std::vector<IniLine> iniLines(const QString& text);
 
 struct IniRead {
@@ -43,8 +48,8 @@ struct SettingsBlocks {
 SettingsBlocks settingsBlocks(const Settings& live, const std::vector<QString>& AMmry,
                               const std::vector<QString>& recent, bool maskKey);
 
-// The new file text when recording: what stands before "[Main]", the six
-// blocks, and the "[Comment]" part of the old text.
+// The new file text when recording: what stands before the "[Main]" line,
+// the six blocks, and the old text from the "[Comment]" line on.
 QString recordText(const QString& oldText, const SettingsBlocks& blocks);
 
 // The keys of each table in the order they are written.

@@ -49,7 +49,8 @@ bool TextOps::readText(const QString& path, const QString& proc, QString& text, 
     if (textfile::isFileFault(r.fault)) {
         in.setLbl(Lbl2, QStringLiteral("ファイルが見つからない"));
     } else if (r.fault == 62) {
-        in.err(QStringLiteral("標準のテキストファイルでない"), kErMsg, proc);
+        in.err(QStringLiteral("標準のテキストファイルでない  (CP932 (Shift_JIS), ") + r.why + QStringLiteral(")"),
+               kErMsg, proc);
     } else {
         in.fault(r.fault, proc);
     }

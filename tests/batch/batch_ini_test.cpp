@@ -71,7 +71,9 @@ TEST(BatchSettings, ASettingsReportGoesToStandardErrorWithStatus2) {
     const QString prog = h.file(QStringLiteral("p.txt"), "5");
     struct Case { QByteArray ini; std::string report; };
     for (const Case& c : std::vector<Case>{{"Foo=1\r\n", " KEP.INI  Foo"},
-                                           {"TFClr=GG\r\n", " カラーの設定文字が &, H, 0～9, A～F 以外　[GG] "}}) {
+                                           {"TFClr=GG\r\n", " カラーの設定文字が &, H, 0～9, A～F 以外　[GG] "},
+                                           {"[Main]\r\nSndKy=\x85\x40\r\n",
+                                            " KEP.INI が CP932 (Shift_JIS) のテキストでない  (byte offset 14)"}}) {
         SCOPED_TRACE(c.report);
         const Home::Result r = h.run({QStringLiteral("--ini"), h.file(QStringLiteral("bad.ini"), c.ini), prog});
         EXPECT_EQ(r.exit, 2);

@@ -71,9 +71,21 @@ TEST(BatchMode, ReadsCodePage932AndUtf8WithBom) {
     Result bom = b.run("\xEF\xBB\xBF" "3 ;\xE3\x81\x82\n4");
     EXPECT_EQ(bom.exit, 0) << bom.err;
     EXPECT_EQ(bom.out, " 4\n");
-    Result truncated = b.run("1 \x82");
-    EXPECT_EQ(truncated.exit, 2);
-    EXPECT_EQ(truncated.out, "");
+    // A text that is not what it claims is refused, naming the offset of the
+    // first bad byte in the file (a byte-order mark counts).
+    struct Bad { QByteArray program; std::string report; };
+    for (const Bad& c : std::vector<Bad>{{"1 \x82", "not a CP932 text (byte offset 2)"},
+                                         {QByteArray("\x80", 1), "not a CP932 text (byte offset 0)"},
+                                         {"1+2=\r\n\x85\x40", "not a CP932 text (byte offset 6)"},
+                                         {"\xEF\xBB\xBF\xFF", "not a UTF-8 text (byte offset 3)"},
+                                         {"\xEF\xBB\xBF" "3 ;\xE3\x81", "not a UTF-8 text (byte offset 6)"},
+                                         {"\xEF\xBB\xBF" "12=\xC0\x80", "not a UTF-8 text (byte offset 6)"}}) {
+        SCOPED_TRACE(c.report);
+        Result r = b.run(c.program);
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "morva: " + b.dir.filePath(QStringLiteral("p.txt")).toStdString() + ": " + c.report + "\n");
+    }
 }
 
 TEST(BatchMode, StandardInputAndBadArguments) {

@@ -7,7 +7,9 @@
 #include "base/filename.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace morva;
 using morva::test::TextBench;
@@ -24,6 +26,10 @@ struct IniBench : TextBench {
     }
     QString fileText() const { return cp932::decode(bytes(ini.iniPath)).text; }
 };
+
+// The default settings file as it ships.
+QByteArray shippedIni() { return TextBench::bytes(QStringLiteral(MORVA_TESTDATA "/../../settings/KEP.INI")); }
+QString shippedText() { return cp932::decode(shippedIni()).text; }
 
 } // namespace
 
@@ -101,6 +107,83 @@ TEST(IniRead, ColoursAndUnknownKeys) {
     EXPECT_EQ(u.values.OtCnt, 7);
 }
 
+TEST(IniRead, SectionHeadersAreWholeLines) {
+    struct Case { const char* text; int OtCnt; };
+    for (const Case& c : std::vector<Case>{
+             {"; the part from [Comment] on is kept\r\nOtCnt=7\r\n", 7},
+             {"x [Comment]\r\nOtCnt=7", 7},
+             {"[Comment] x\r\nOtCnt=7", 7},
+             {"SndKy=[Comment]\r\nOtCnt=7", 7},
+             {"[comment]\r\nOtCnt=7", 7},                 // case matters
+             {"[Comment]\r\nOtCnt=7", 500},
+             {"  [Comment]\t\r\nOtCnt=7", 500},          // blanks around it do not
+             {"OtCnt=7\n[Comment]\nOtCnt=8", 7},
+             {"OtCnt=7\r[Comment]\rOtCnt=8", 7},
+             {"OtCnt=7\r\n[Comment]", 7}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read(c.text).values.OtCnt, c.OtCnt);
+    }
+}
+
+TEST(IniRead, TheShippedFileSetsEveryKeyItNames) {
+    // Defaults that differ from what the file says: each of these keys must
+    // come from the file.
+    Settings other;
+    other.OtCnt = 7;
+    other.HlpBP = QStringLiteral("other 2#");
+    other.drive[1] = QStringLiteral("Z");
+    other.ScrMd = 2.5;
+    other.TFClr = 0x123456;
+    other.TFnNm = QStringLiteral("other");
+    other.PrSCH = 1;
+    other.CrsJ[0] = 9;
+    other.CmcBT = QStringLiteral("0123456789");
+    const IniRead r = readIni(shippedText(), other);
+    EXPECT_TRUE(r.unknownKey.isEmpty()) << r.unknownKey.toStdString();
+    EXPECT_TRUE(r.colorError.isEmpty()) << r.colorError.toStdString();
+    EXPECT_EQ(r.values.drive[1], QStringLiteral("C"));
+    EXPECT_EQ(settingsBlocks(r.values, r.AMmry, {}, false).joined(),
+              settingsBlocks(Settings(), std::vector<QString>(1002), {}, false).joined());
+}
+
+TEST(IniLoad, EditsOfTheShippedFileApply) {
+    using Edit = std::pair<const char*, const char*>;
+    struct Case {
+        std::vector<Edit> edits;
+        std::function<void(IniBench&)> check;
+    };
+    const std::vector<Case> cases{
+        {{{"OtCnt=500", "OtCnt=77"}}, [](IniBench& b) { EXPECT_EQ(b.wb->set.OtCnt, 77); }},
+        {{{"PBClr=8F8F8F", "PBClr=0000FF"}}, [](IniBench& b) { EXPECT_EQ(b.wb->set.PBClr, 0xFFu); }},
+        {{{"%1=C", "%1=D"}, {"TxFDr=", "TxFDr=%1:\\Calc"}, {"[ExctF]\r\n", "[ExctF]\r\nExctF5=%1:\\a.exe\r\n"}},
+         [](IniBench& b) {
+             EXPECT_EQ(b.wb->set.TxFDr, QStringLiteral("D:\\Calc"));
+             EXPECT_EQ(b.wb->rc.AMmry[5], QStringLiteral("D:\\a.exe"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edits[0].second);
+        QString text = shippedText();
+        for (const auto& [from, to] : c.edits) {
+            ASSERT_TRUE(text.contains(QString::fromUtf8(from)));
+            text.replace(QString::fromUtf8(from), QString::fromUtf8(to));
+        }
+        IniBench b;
+        b.write(QStringLiteral("KEP.INI"), cp932::encode(text).bytes);
+        EXPECT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+        c.check(b);
+    }
+    // A bad colour in it is reported and nothing applies.
+    QString text = shippedText();
+    text.replace(QStringLiteral("OtCnt=500"), QStringLiteral("OtCnt=77"));
+    text.replace(QStringLiteral("TFClr=FF0000"), QStringLiteral("TFClr=GG"));
+    IniBench b;
+    b.write(QStringLiteral("KEP.INI"), cp932::encode(text).bytes);
+    EXPECT_FALSE(b.ini.INILoad());
+    EXPECT_EQ(b.printed.value(0).toStdString(), " カラーの設定文字が &, H, 0～9, A～F 以外　[GG] ");
+    EXPECT_EQ(b.wb->set.OtCnt, 500);
+}
+
 TEST(IniLoad, ReportsAfterApplyingOrStopsBeforeIt) {
     {
         IniBench b;
@@ -128,6 +211,19 @@ TEST(IniLoad, ReportsAfterApplyingOrStopsBeforeIt) {
         EXPECT_EQ(b.wb->set.TxFDr, b.wb->paths.dataDir);   // defaults, with this system's folders
         EXPECT_EQ(b.wb->set.TmpDr, b.wb->paths.tmpDir);
     }
+    for (const auto& [bytes, offset] : std::vector<std::pair<QByteArray, int>>{
+             {QByteArray("\x80", 1), 0},
+             {QByteArray("\xEF\xBB\xBF[Main]\r\n"), 0},               // UTF-8 with its mark
+             {QByteArray("[Main]\r\nOtCnt=77\r\nSndKy=\xE3\x81\x82\r\n"), 26},   // UTF-8 "あ"
+             {QByteArray("OtCnt=77\r\n\x82"), 10}}) {
+        SCOPED_TRACE(offset);
+        IniBench b;
+        b.write(QStringLiteral("KEP.INI"), bytes);
+        EXPECT_FALSE(b.ini.INILoad());
+        EXPECT_EQ(b.printed.value(0).toStdString(),
+                  " KEP.INI が CP932 (Shift_JIS) のテキストでない  (byte offset " + std::to_string(offset) + ")");
+        EXPECT_EQ(b.wb->set.OtCnt, 500);
+    }
     {
         IniBench b;   // no file
         EXPECT_FALSE(b.ini.INILoad());
@@ -138,8 +234,9 @@ TEST(IniLoad, ReportsAfterApplyingOrStopsBeforeIt) {
 
 TEST(IniLoad, TheShippedFileGivesTheDefaults) {
     IniBench b;
-    b.write(QStringLiteral("KEP.INI"), TextBench::bytes(QStringLiteral(MORVA_TESTDATA "/../../settings/KEP.INI")));
+    b.write(QStringLiteral("KEP.INI"), shippedIni());
     ASSERT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+    EXPECT_TRUE(b.printed.isEmpty()) << b.printed.join(QChar('|')).toStdString();
     const QString loaded = settingsBlocks(b.wb->set, b.wb->rc.AMmry, {}, false).joined();
     const QString defaults = settingsBlocks(b.ini.defaults(), std::vector<QString>(1002), {}, false).joined();
     EXPECT_EQ(loaded, defaults);
@@ -186,6 +283,41 @@ TEST(IniRecord, KeepsHeaderAndCommentAndWritesTheLiveValuesInOrder) {
     EXPECT_TRUE(b.host.dataBoxVisible());
 }
 
+TEST(IniRecord, RecordingTheShippedFileKeepsOneCopyOfEachPart) {
+    const QString shipped = shippedText();
+    // What stands before the [Main] line and from the [Comment] line on.
+    const QString head = shipped.left(shipped.indexOf(QStringLiteral("\r\n[Main]\r\n")) + 2);
+    const QString tail = shipped.mid(shipped.indexOf(QStringLiteral("\r\n[Comment]\r\n")) + 2);
+    ASSERT_TRUE(head.contains(QStringLiteral("[Main]")));     // the comment that names the sections
+    IniBench b;
+    b.write(QStringLiteral("KEP.INI"), shippedIni());
+    ASSERT_TRUE(b.ini.INILoad());
+    b.wb->set.OtCnt = 41;
+    b.wb->rc.AMmry[5] = QStringLiteral("notepad.exe");
+    b.ops.addRecent(QStringLiteral("/w/a.txt"), QStringLiteral("T"));
+    b.ini.SetRc_Click();
+    EXPECT_EQ(b.lbl(Lbl2), "現在の設定をINIファイルに記録");
+    const QString t = b.fileText();
+    EXPECT_TRUE(t.startsWith(head + QStringLiteral("[Main]\r\n")));
+    EXPECT_TRUE(t.endsWith(QStringLiteral("\r\n\r\n") + tail));
+    const QStringList lines = t.split(QStringLiteral("\r\n"));
+    for (const char* h : {"[Main]", "[Window]", "[Printer]", "[CrPtJ]", "[ExctF]", "[File]", "[Comment]"})
+        EXPECT_EQ(lines.count(QLatin1String(h)), 1) << h;
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\nOtCnt=41\r\n")));
+    EXPECT_TRUE(t.contains(QStringLiteral("\r\n[ExctF]\r\nExctF5=notepad.exe\r\n\r\n[File]\r\nFile0=0 /w/a.txt  T\r\n")));
+
+    // It reads back with the user's entries, and recording again changes nothing.
+    b.wb->set.OtCnt = 1;
+    b.wb->rc.AMmry[5].clear();
+    ASSERT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+    EXPECT_EQ(b.wb->set.OtCnt, 41);
+    EXPECT_EQ(b.wb->rc.AMmry[5], QStringLiteral("notepad.exe"));
+    EXPECT_TRUE(b.ini.readRecentFiles(nullptr));
+    EXPECT_EQ(b.wb->tx.SprtFl, std::vector<QString>{QStringLiteral("0 /w/a.txt  T")});
+    b.ini.SetRc_Click();
+    EXPECT_EQ(b.fileText(), t);
+}
+
 TEST(IniRecord, AFailedRecordLeavesTheFileAndSaysSo) {
     IniBench b;
     b.file("[Main]\r\nOtCnt=40\r\n");
@@ -197,10 +329,67 @@ TEST(IniRecord, AFailedRecordLeavesTheFileAndSaysSo) {
     EXPECT_EQ(b.fileText(), QStringLiteral("[Main]\r\nOtCnt=40\r\n"));
 }
 
+TEST(IniRecord, ThroughALinkOnlyIntoARegularFileOfTheUser) {
+    struct Case {
+        const char* what;
+        const char* reason;      // empty: recorded
+        bool needsRoot = false;  // another owner can be made only by root
+    };
+    for (const Case& c : std::vector<Case>{{"file", ""},
+                                           {"missing", "リンク先がない"},
+                                           {"folder", "リンク先が通常のファイルでない"},
+                                           {"other's", "リンク先が他のユーザーのファイル", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;   // not to be simulated without root
+        IniBench b;
+        QDir().mkpath(b.path(QStringLiteral("dotfiles")));
+        const QString target = b.path(QStringLiteral("dotfiles/KEP.INI"));
+        const QByteArray old = cp932::encode(QStringLiteral("[Main]\r\nOtCnt=40\r\n")).bytes;
+        const std::string what = c.what;
+        if (what == "folder") {
+            QDir().mkpath(target);
+        } else if (what != "missing") {
+            b.write(QStringLiteral("dotfiles/KEP.INI"), old);
+        }
+        if (what == "other's") {
+            ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(QFile::link(target, b.ini.iniPath));
+        if (what != "missing" && what != "folder") {
+            ASSERT_TRUE(b.ini.INILoad());   // read as the user asked
+            EXPECT_EQ(b.wb->set.OtCnt, 40);
+        }
+        b.wb->set.OtCnt = 41;
+        b.printed.clear();
+        b.ini.SetRc_Click();
+        EXPECT_TRUE(QFileInfo(b.ini.iniPath).isSymLink());   // the link stays
+        if (!*c.reason) {
+            EXPECT_FALSE(b.failed()) << b.printed.join(QChar('|')).toStdString();
+            EXPECT_EQ(b.lbl(Lbl2), "現在の設定をINIファイルに記録");
+            EXPECT_TRUE(cp932::decode(TextBench::bytes(target)).text.contains(QStringLiteral("\r\nOtCnt=41\r\n")));
+            continue;
+        }
+        EXPECT_EQ(b.printed.value(0).toStdString(), " KEP.INI に記録しない  " + b.ini.iniPath.toStdString() +
+                                                        "  (" + c.reason + "  ⇒  " + target.toStdString() + ")");
+        EXPECT_EQ(b.lbl(Lbl2), "KEP.INI に記録しない");
+        // The target is as it was.
+        if (what == "missing") {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        } else if (what == "folder") {
+            EXPECT_TRUE(QFileInfo(target).isDir());
+        } else {
+            EXPECT_EQ(TextBench::bytes(target), old);
+        }
+    }
+}
+
 TEST(RecentFiles, ReadFromTheFileAndKeptTenDeep) {
     struct Case { const char* text; const char* message; size_t n; };
     for (const Case& c : std::vector<Case>{
              {"[Main]\r\n", "[File] セクション がない", 0},
+             {"[Main]\r\nSndKy=[File]\r\nFile0=0 a  T\r\n", "[File] セクション がない", 0},
+             {"[Comment]\r\n[File]\r\nFile0=0 a  T\r\n", "[File] セクション がない", 0},
+             {"; [File] and [Comment] follow\r\n[File]\r\nFile0=0 a  T\r\n", "", 1},
              {"[File]\r\n[Comment]\r\nFile0=0 a  T", "[File] セクション にデータがない", 0},
              {"[File]\r\nFile0=1 a  T\r\n", "[File] セクション の書式が正しくない", 0},
              {"[File]\r\nFile0=0 a  T\r\nFile2=2 b  T\r\n", "[File] セクション の順序が正しくない", 0},
@@ -238,6 +427,11 @@ TEST(IniEdit, EditInTheTextBoxOrTheOutsideEditorAndReload) {
     EXPECT_EQ(b.host.started[0].program, QStringLiteral("my-ed"));
     EXPECT_EQ(b.host.started[0].args, (QStringList{QStringLiteral("--new"), b.ini.iniPath}));
     EXPECT_TRUE(b.host.minimized());
+    // A file that is no CP932 text opens in the outside editor to be mended.
+    b.write(QStringLiteral("KEP.INI"), QByteArray("\xEF\xBB\xBF[Main]\r\n"));
+    b.ini.INIF_Click();
+    EXPECT_EQ(b.host.started.size(), 2u);
+    EXPECT_FALSE(b.failed());
 
     // Reload: the file's values replace the live ones.
     b.wb->set.OtCnt = 7;

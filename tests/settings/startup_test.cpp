@@ -6,7 +6,10 @@
 #include "text/text_support.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace morva;
 using morva::test::TextBench;
@@ -142,6 +145,138 @@ TEST(StartUp, ABadTemporaryFolderGoesBackToTheDefault) {
     EXPECT_EQ(s.wb->set.TmpDr, s.wb->paths.tmpDir);
     EXPECT_TRUE(QFileInfo(s.wb->paths.tmpDir).isDir());
     EXPECT_EQ(QFileInfo(s.wb->paths.tmpDir).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+namespace {
+
+// Mode bits as lstat sees them (the sticky bit included); -1 when missing.
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+void makeDir(const QString& path, mode_t mode) {
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+} // namespace
+
+TEST(StartUp, APlantedTemporaryFolderIsNeitherUsedNorChanged) {
+    // cache = $XDG_CACHE_HOME/morva, tmp = cache/tmp; shared stands for a
+    // folder of all users (mode 1777) that holds names the program uses.
+    using Plant = std::function<void(const QString& cache, const QString& tmp, const QString& shared)>;
+    struct Case {
+        const char* what;
+        Plant plant;
+        bool cacheRefused;    // else tmp is
+        const char* reason;
+        bool needsRoot;       // another owner can be made only by root
+    };
+    const auto link = [](const QString& to, const QString& at) { ASSERT_TRUE(QFile::link(to, at)); };
+    const std::vector<Case> cases{
+        {"tmp links to a shared folder",
+         [&](const QString& cache, const QString& tmp, const QString& shared) {
+             makeDir(cache, 0700);
+             link(shared, tmp);
+         },
+         false, "シンボリックリンク", false},
+        {"the cache folder links to a shared folder",
+         [&](const QString& cache, const QString&, const QString& shared) {
+             QDir().mkpath(QFileInfo(cache).absolutePath());
+             link(shared, cache);
+         },
+         true, "シンボリックリンク", false},
+        {"tmp is open to everyone's writing",
+         [](const QString& cache, const QString& tmp, const QString&) {
+             makeDir(cache, 0700);
+             makeDir(tmp, 0777);
+         },
+         false, "他のユーザーも書き込める", false},
+        {"tmp is a file",
+         [](const QString& cache, const QString& tmp, const QString&) {
+             makeDir(cache, 0700);
+             QFile f(tmp);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         false, "フォルダーでない", false},
+        {"tmp belongs to another user",
+         [](const QString& cache, const QString& tmp, const QString&) {
+             makeDir(cache, 0700);
+             makeDir(tmp, 0700);
+             ASSERT_EQ(::chown(QFile::encodeName(tmp).constData(), 65534, 65534), 0);
+         },
+         false, "他のユーザーの所有", true},
+        {"the cache folder belongs to another user",
+         [](const QString& cache, const QString&, const QString&) {
+             makeDir(cache, 0700);
+             ASSERT_EQ(::chown(QFile::encodeName(cache).constData(), 65534, 65534), 0);
+         },
+         true, "他のユーザーの所有", true},
+    };
+    const QStringList own{QStringLiteral("EdtrTemp.TXT"), QStringLiteral("BnryTemp.WAV")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;   // not to be simulated without root
+        Start s;
+        const QString tmp = s.wb->paths.tmpDir;
+        const QString cache = QFileInfo(tmp).absolutePath();
+        const QString shared = s.path(QStringLiteral("shared"));
+        makeDir(shared, 01777);
+        for (const QString& n : own + QStringList{QStringLiteral("tmp")}) {
+            QFile f(shared + QChar('/') + n);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        c.plant(cache, tmp, shared);
+        const int plantedMode = modeOf(c.cacheRefused ? cache : tmp);
+
+        s.load(QString());
+        const QString refused = c.cacheRefused ? cache : tmp;
+        EXPECT_EQ(s.printed.value(0).toStdString().rfind(
+                      " 一時フォルダーを使わない  " + refused.toStdString() + " (" + c.reason + ")  ⇒  ", 0),
+                  0u)
+            << s.printed.join(QChar('|')).toStdString();
+        // A fresh private folder serves this session, never one below the refused one.
+        const QString used = s.ini.tmpFolder();
+        EXPECT_NE(used, refused);
+        EXPECT_FALSE(used.startsWith(refused + QChar('/')));
+        EXPECT_FALSE(used.startsWith(shared + QChar('/')));
+        EXPECT_EQ(modeOf(used), 0700);
+        EXPECT_TRUE(QFileInfo(used).isDir());
+        EXPECT_TRUE(s.printed.value(0).contains(used));
+        EXPECT_EQ(s.wb->set.TmpDr, tmp);   // the setting itself is unchanged
+        // Said once, not at every test of the folder.
+        s.printed.clear();
+        EXPECT_TRUE(s.ini.checkTmpOrReset(QStringLiteral("INIFNew_Click")));
+        EXPECT_TRUE(s.printed.isEmpty());
+
+        for (const QString& n : own) {
+            QFile f(used + QChar('/') + n);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        FMain_Unload(s.in, s.ini);
+        EXPECT_FALSE(QFileInfo::exists(used));   // emptied and removed
+        EXPECT_EQ(modeOf(shared), 01777);
+        EXPECT_EQ(modeOf(c.cacheRefused ? cache : tmp), plantedMode);
+        for (const QString& n : own) EXPECT_TRUE(QFileInfo::exists(shared + QChar('/') + n)) << n.toStdString();
+    }
+}
+
+TEST(StartUp, ThePrivateFoldersAreClosedToOthers) {
+    struct Case { mode_t cache, tmp; };
+    for (const Case& c : std::vector<Case>{{0, 0}, {0755, 0}, {0755, 0755}, {0700, 0750}}) {
+        SCOPED_TRACE((QString::number(c.cache, 8) + QChar(' ') + QString::number(c.tmp, 8)).toStdString());
+        Start s;
+        const QString tmp = s.wb->paths.tmpDir;
+        const QString cache = QFileInfo(tmp).absolutePath();
+        if (c.cache) makeDir(cache, c.cache);
+        if (c.tmp) makeDir(tmp, c.tmp);
+        s.load(QString());
+        EXPECT_TRUE(s.printed.isEmpty()) << s.printed.join(QChar('|')).toStdString();
+        EXPECT_EQ(s.ini.tmpFolder(), tmp);
+        EXPECT_EQ(modeOf(cache), 0700);
+        EXPECT_EQ(modeOf(tmp), 0700);
+    }
 }
 
 TEST(StartUp, TheFirstStartCopiesTheShippedSettings) {

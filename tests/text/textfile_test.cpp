@@ -100,14 +100,23 @@ TEST(TextFiles, ATextCp932CannotWriteIsRefusedNamingTheCharacter) {
 }
 
 TEST(TextFiles, ReadFailures) {
-    TextBench b;
-    // A file that ends inside a double-byte character is no text.
-    const QString cut = b.write(QStringLiteral("cut.txt"), TextBench::data("truncated_dbcs.txt"));
-    b.host.edit(QStringLiteral("unchanged"));
-    EXPECT_FALSE(b.ops.TxtFOpn(cut));
-    ASSERT_FALSE(b.printed.isEmpty());
-    EXPECT_EQ(b.printed[0].toStdString(), " 標準のテキストファイルでない");
-    EXPECT_EQ(b.host.tfxText(), QStringLiteral("unchanged"));
+    // A file that is no CP932 text to its end is refused, naming the offset
+    // of the first bad byte in the file.
+    for (const auto& [bytes, offset] : std::vector<std::pair<QByteArray, int>>{
+             {TextBench::data("truncated_dbcs.txt"), 11},     // ends inside a double-byte character
+             {QByteArray("\x80", 1), 0},
+             {QByteArray("1+2=\r\n\x85\x40"), 6},
+             {QByteArray("\xEF\xBB\xBF" "1+2="), 0}}) {        // UTF-8 with its mark
+        SCOPED_TRACE(offset);
+        TextBench b;
+        const QString bad = b.write(QStringLiteral("bad.txt"), bytes);
+        b.host.edit(QStringLiteral("unchanged"));
+        EXPECT_FALSE(b.ops.TxtFOpn(bad));
+        ASSERT_FALSE(b.printed.isEmpty());
+        EXPECT_EQ(b.printed[0].toStdString(),
+                  " 標準のテキストファイルでない  (CP932 (Shift_JIS), byte offset " + std::to_string(offset) + ")");
+        EXPECT_EQ(b.host.tfxText(), QStringLiteral("unchanged"));
+    }
 
     // A missing file: Lbl2 only, no report.
     TextBench m;

@@ -53,3 +53,41 @@ TEST(CodePage932, RoundTripAndFailures) {
     EXPECT_FALSE(cut.ok);
     EXPECT_EQ(cut.badOffset, 1);
 }
+
+TEST(CodePage932, BadBytesAreFoundAtTheirOffsetInTheFile) {
+    // Offsets count from the first byte of the file; for UTF-8 the
+    // byte-order mark is included and dropped from the text.
+    struct Case {
+        bool utf8;
+        QByteArray bytes;
+        qsizetype offset;      // -1: a good text
+        bool truncated = false;
+    };
+    const QByteArray bom("\xEF\xBB\xBF");
+    const std::vector<Case> cases{
+        {false, QByteArray("\x80", 1), 0},
+        {false, QByteArray("ab\x82\x20", 4), 2},              // no trail byte
+        {false, QByteArray("1+2=\r\n\x85\x40", 8), 6},       // an unused code
+        {false, QByteArray("abc\xFF", 4), 3},
+        {false, QByteArray("a\x82", 2), 1, true},
+        {false, bom + "1", 0},                                // a mark is no CP932 text
+        {false, QByteArray("\x82\xA0\x8C\x76", 4), -1},
+        {true, bom + "\xFF", 3},
+        {true, bom + "12\xC0\x80", 5},                        // an overlong form
+        {true, bom + "\xED\xA0\x80", 3},                      // a surrogate
+        {true, bom + "\xF4\x90\x80\x80", 3},                  // above U+10FFFF
+        {true, bom + "\xE3\x81\x82\xE3\x28", 6},
+        {true, bom + "ab\xE3\x81", 5, true},
+        {true, bom + "\xE3\x81\x82\xF0\x9F\x98\x80", -1},
+        {true, QByteArray("x\x80", 2), 1},                    // without a mark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').toStdString());
+        const cp932::Decoded d = c.utf8 ? cp932::decodeUtf8(c.bytes) : cp932::decode(c.bytes);
+        EXPECT_EQ(d.ok, c.offset < 0);
+        EXPECT_EQ(d.badOffset, c.offset);
+        EXPECT_EQ(d.truncated, c.truncated);
+    }
+    EXPECT_EQ(cp932::decodeUtf8(bom + "\xE3\x81\x82\xF0\x9F\x98\x80").text, QStringLiteral("あ😀"));
+    EXPECT_EQ(cp932::decode(QByteArray("\x82\xA0\x8C\x76", 4)).text, QStringLiteral("あ計"));
+}
