@@ -10,6 +10,7 @@
 #include "settings/settings.h"
 #include "text/state_text.h"
 #include "engine_bridge/state_engine.h"
+#include "engine/kep.h"
 #include "lang/state_arith.h"
 #include "lang/state_flow.h"
 #include "lang/state_records.h"
@@ -28,26 +29,26 @@ enum class Caller : uint8_t { VB, DLL };
 
 struct Workbench {
     // --- arrays shared with the engine, in the order SbDl takes them ---
-    std::array<int32_t, 202> IntReg{};
-    std::array<int32_t, 202> EngCtl{};
-    std::array<int32_t, 102> CallStk{};
-    std::array<int32_t, 202> EngErr{};
-    std::array<int32_t, 10002> LblPos{};
-    std::array<int32_t, 24002> MMmry{};
-    std::array<int32_t, 5012> ExtWk{};      // 10-byte extended slots
-    std::array<int32_t, 2702> XMmryExt{};   // 10-byte extended slots
-    std::array<double, 2052> NMmry{};
-    std::array<double, 12> GrfCell{};
-    std::array<double, 12> TmpReg{};
+    std::array<int32_t, kep::kIntRegCells> IntReg{};
+    std::array<int32_t, kep::kEngCtlCells> EngCtl{};
+    std::array<int32_t, kep::kCallStkCells> CallStk{};
+    std::array<int32_t, kep::kEngErrCells> EngErr{};
+    std::array<int32_t, kep::kLblPosCells> LblPos{};
+    std::array<int32_t, kep::kMMmryCells> MMmry{};
+    std::array<int32_t, kep::kExtWkCells> ExtWk{};         // 10-byte extended slots
+    std::array<int32_t, kep::kXMmryExtCells> XMmryExt{};   // 10-byte extended slots
+    std::array<double, kep::kNMmryCells> NMmry{};
+    std::array<double, kep::kGrfCellCells> GrfCell{};
+    std::array<double, kep::kTmpRegCells> TmpReg{};
     std::vector<uint8_t> PgByte, GrfByte;
 
     // The interpreter's own X memory (the engine keeps XMmryExt).
     std::array<double, 1052> XMmry{};   // cells 0..1051, 0..1050 addressable
 
-    double& X() { return TmpReg[0]; }
-    double& Y() { return TmpReg[1]; }
-    double& S() { return TmpReg[2]; }
-    int32_t& IntX() { return IntReg[0]; }
+    double& X() { return TmpReg[kep::cell::TX]; }
+    double& Y() { return TmpReg[kep::cell::TY]; }
+    double& S() { return TmpReg[kep::cell::TS]; }
+    int32_t& IntX() { return IntReg[kep::cell::IntX]; }
 
     // --- program text and position (1-based) ---
     QString PgText;

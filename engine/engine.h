@@ -33,20 +33,12 @@ struct Arrays {
     uint8_t* text;
 };
 
-// Cell numbers. The shared ones are fixed by the protocol; the engine's own
-// ones are ours to place (the main program never touches them).
+// The engine's own cells, beside the shared ones of kep.h: ours to place,
+// the main program never touches them.
 namespace cell {
 // IntReg
-inline constexpr int IntX = 0, SplitA = 2, SplitB = 3, SplitC = 4, Quota = 8, Steps = 9;
 inline constexpr int MulOp = 20, AddOp = 21, Sign = 22, Depth = 23, Command = 24, First = 25;
 inline constexpr int BracketOps = 29;   // + level 1..50: pending operators saved at "("
-// EngCtl
-inline constexpr int FirstOff = 101, LastOff = 102, Mode = 150, Pos = 152;
-inline constexpr int Char = 170, NextChar = 171, Version = 172, Version2 = 173, Halt = 190;
-// EngErr
-inline constexpr int Code = 0, Where = 1, Origin = 2, CmdChar = 3, CurChar = 4, Next1 = 5, Range = 9;
-// TmpReg
-inline constexpr int TX = 0, TY = 1, TSteps = 10;
 // ExtWk slots
 inline constexpr int SlotE = 3;
 inline constexpr int SlotBracketX = 9;    // + level 1..50 -> 10..59

@@ -1,6 +1,5 @@
 // Pictures and picture memories.
 #include "graphics/picture.h"
-#include "text/binary_memory.h"
 #include "graphics/graph.h"
 #include "base/textfile.h"
 #include "base/core.h"

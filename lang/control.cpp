@@ -428,7 +428,7 @@ void Control::fileCommand() {
     if (std::none_of(std::begin(words), std::end(words), [&](const char16_t* x) { return word == QStringView(x); }))
         return in.err(QStringLiteral("%J_"), kErMsg, kCntrlJ);
     w.X() = 1;
-    w.EngCtl[150] = 2;
+    w.EngCtl[kep::cell::Mode] = 2;
     const bool loadSave = word == u"JFL" || word == u"JFS";
     QString rest = s.mid(3);
     QString target;
@@ -559,7 +559,7 @@ void Control::fileCommand() {
         in.err(QStringLiteral("標準のテキストファイルでない"), kErMsg, kCntrlJ);
     } catch (const FileFault& f) {
         w.X() = 0;
-        w.EngCtl[150] = 2;
+        w.EngCtl[kep::cell::Mode] = 2;
         w.PendFault = 0;
         lbl2(folderWord ? QStringLiteral("ディレクトリーが見つからない") : textfile::notFoundText(f.why));
     } catch (const VbFault& f) {

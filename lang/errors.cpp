@@ -104,7 +104,7 @@ void Interp::ErrRpt() {
     } else if (w.DLLSt == -1) {
         w.ErrPos = 0;
     } else if (w.DLLSt == 1 && w.VBDLLTr == u"DLL") {
-        w.ErrPos = w.EngCtl[152] + 1 + (w.GrfTrSw ? w.en.GrfStDll : 0);
+        w.ErrPos = w.EngCtl[kep::cell::Pos] + 1 + (w.GrfTrSw ? w.en.GrfStDll : 0);
     } else {
         w.ErrPos = w.PgPt;
     }
@@ -222,7 +222,7 @@ void Interp::HltTr() {
         w.PgPtINI = w.PgPt;
         w.HltLC = w.PgPt;
     } else {
-        w.HltLC = w.EngCtl[152] + 1 + (w.GrfTrSw ? w.en.GrfStDll : 0);
+        w.HltLC = w.EngCtl[kep::cell::Pos] + 1 + (w.GrfTrSw ? w.en.GrfStDll : 0);
     }
     w.HltLX = w.IntX();
     w.HltDX = w.X();
@@ -241,7 +241,7 @@ void Interp::HltTr() {
 
 void Interp::HltOffTr() {
     w.DfTmHlt = double(nowMs() - w.THltSt) / 1000.0;
-    w.EngCtl[190] = 0;
+    w.EngCtl[kep::cell::Halt] = 0;
     w.HltOff = w.HLTON;
 
     const bool codeHalt = w.HLTON == Halt::DllCode || w.HLTON == Halt::VBCode;
@@ -260,7 +260,7 @@ void Interp::HltOffTr() {
 
     w.HLTON = Halt::None;
     w.LblTrSw = 0;
-    w.EngCtl[150] = 9;
+    w.EngCtl[kep::cell::Mode] = 9;
     const bool vbHalt = w.HltOff == Halt::VBCode || w.HltOff == Halt::FrmKey;
     w.X() = vbHalt ? w.NVBINI : w.HltDX;
 

@@ -265,9 +265,9 @@ void Interp::PowerTr() {
 }
 
 void Interp::SplitTr() {
-    auto& A = w.IntReg[2];
-    auto& B = w.IntReg[3];
-    auto& C = w.IntReg[4];
+    auto& A = w.IntReg[kep::cell::SplitA];
+    auto& B = w.IntReg[kep::cell::SplitB];
+    auto& C = w.IntReg[kep::cell::SplitC];
     const char16_t n = at(w.PgPt + 1);
     if (n == u'A' || n == u'B' || n == u'C') {
         ++w.PgPt;

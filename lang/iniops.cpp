@@ -144,7 +144,7 @@ void IniOps::applyLive() {
     w.pic.clear();
     w.GrfCell[0] = s.PFClr;
     w.GrfCell[10] = s.PLClr;
-    w.IntReg[8] = s.OtCnt;
+    w.IntReg[kep::cell::Quota] = s.OtCnt;
     text.applyLook();
     in.setLbl(LPgMssg, s.PgStP == 1 ? QStringLiteral("CrsSt") : QString());
     in.setLbl(LCrMv, crsMvWord(s.CrsMv));

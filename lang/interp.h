@@ -85,7 +85,7 @@ public:
     void BinTr();               // PgPt on the character after "b"
     QString ABinTr(double v);   // binary text of a value
     void NTrInt();              // integer scanner of the data readers
-    void lift() { w.TmpReg[1] = w.TmpReg[0]; }
+    void lift() { w.TmpReg[kep::cell::TY] = w.TmpReg[kep::cell::TX]; }
     void setIntXFrom32(double v);   // the 32-bit reading of hex/binary literals
     void setIntXTrunc(double v);
 

@@ -110,7 +110,7 @@ struct JCmd {
         in.lift();
         w().X() = v;
         if (inIntRange(v)) w().IntX() = int32_t(v);
-        w().EngCtl[150] = 2;
+        w().EngCtl[kep::cell::Mode] = 2;
     }
 };
 
@@ -204,7 +204,7 @@ void splitRecord(JCmd& j, int32_t x, bool text) {
     in.lift();
     w.X() = 0;
     w.IntX() = 0;
-    w.EngCtl[150] = 2;
+    w.EngCtl[kep::cell::Mode] = 2;
     r.WorkText = jx;
     r.WorkPos = 0;
     int32_t count = 0, next = b;

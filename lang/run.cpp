@@ -125,7 +125,7 @@ void Interp::RunReset() {
     w.ErrYPt = 25;
 
     w.PgON = w.PgOFF = w.PgSt = w.EEnd = 0;
-    w.EngCtl[190] = 0;
+    w.EngCtl[kep::cell::Halt] = 0;
     w.HLTON = w.HltOff = Halt::None;
 
     w.CallN = 0;
@@ -135,7 +135,7 @@ void Interp::RunReset() {
     w.GrfTrSw = false;
     w.TimerErrSw = false;
 
-    w.EngErr[3] = w.EngErr[4] = 48;
+    w.EngErr[kep::cell::CmdChar] = w.EngErr[kep::cell::CurChar] = 48;
     w.PrntPtX = 4;
 
     w.GrfCell[0] = w.set.PFClr;
@@ -179,9 +179,9 @@ void Interp::PgCapture() {
     w.PgPt = 1;
     w.KepDt.clear();
     w.KepDtAutoSave = false;
-    w.IntReg[9] = 0;
-    w.TmpReg[10] = 0;
-    w.EngCtl[101] = 0;
+    w.IntReg[kep::cell::Steps] = 0;
+    w.TmpReg[kep::cell::TSteps] = 0;
+    w.EngCtl[kep::cell::FirstOff] = 0;
     w.FXPGC0 = w.FXPGC1 = 0;
     w.FXPGC2 = 0;
     w.ExtWk.fill(0);
@@ -329,7 +329,7 @@ inline void Interp::opFormat() {
 }
 
 inline void Interp::opHalt() {
-    w.EngCtl[190] = 82;
+    w.EngCtl[kep::cell::Halt] = 82;
     w.HLTON = Halt::VBCode;
 }
 
@@ -467,7 +467,7 @@ void Interp::printColumn(const QString& text, int columnStep) {
 
 QString Interp::countsText() const {
     return numText(w.DfTmKep) + QStringLiteral("s  DLL") +
-           numText(double(w.IntReg[9]) + w.TmpReg[10]) + QStringLiteral("  VB") +
+           numText(double(w.IntReg[kep::cell::Steps]) + w.TmpReg[kep::cell::TSteps]) + QStringLiteral("  VB") +
            numText(double(w.FXPGC1) + w.FXPGC2);
 }
 
@@ -506,7 +506,7 @@ void Interp::RunEnd() {
             fault(521, QStringLiteral("KepClpBRcTr"));
         // Saving recorded data at run end joins with the print commands.
     }
-    w.EngCtl[190] = 0;
+    w.EngCtl[kep::cell::Halt] = 0;
     w.PgON = (w.PgON == 2) ? 3 : 0;
 }
 
