@@ -82,3 +82,28 @@ TEST(RealEngine, LongDivisionAndJapaneseComments) {
     F12 c;
     EXPECT_EQ(c.run12("1 ;不可 G9\r\n2"), " 2");
 }
+
+TEST(RealEngine, LoopsOfHandedBackCommands) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    // Each pass hands "J`" back to the interpreter: 100000 hand-backs in a
+    // counted loop end with the count, as under F11.
+    {
+        F12 r;
+        EXPECT_EQ(r.run12("0x1 :L1 100000 LX1I_ 0 J` G1 _ X1"), " 100000");
+        EXPECT_FALSE(r.failed()) << r.out();
+        EXPECT_EQ(r.wb->PgON, 0);
+    }
+    // An endless loop of hand-backs runs until Esc halts it.
+    {
+        F12 r;
+        long shown = 0;
+        r.host.onYield = [&] {
+            if (++shown == 150000) r.in.EscKeyDown();
+        };
+        r.run12(":L1 0 J` G1");
+        EXPECT_FALSE(r.failed()) << r.out();
+        EXPECT_GE(shown, 150000);
+        EXPECT_EQ(r.wb->PgON, 1);
+        EXPECT_EQ(r.wb->HLTON, Halt::DllFrmKey);
+    }
+}
