@@ -107,3 +107,32 @@ TEST(RealEngine, LoopsOfHandedBackCommands) {
         EXPECT_EQ(r.wb->HLTON, Halt::DllFrmKey);
     }
 }
+
+TEST(RealEngine, EscDuringLongDivisionsIsServedAfterTheCurrentOne) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    // Four 1500-limb divisions are 8 steps, far below the step quota of 500;
+    // the engine still returns after the first, and Esc halts the run there.
+    F12 r;
+    ASSERT_EQ(r.wb->set.OtCnt, 500);
+    auto& M = r.wb->MMmry;
+    for (int i = 0; i < 1500; ++i) {
+        M[size_t(6501 + i)] = (i * 7919 + 13) % 100000000;   // the dividend, copied in by VC
+        M[size_t(2501 + i)] = i < 700 ? 0 : (i * 104729 + 7) % 100000000;
+    }
+    M[55] = 2000;
+    M[56] = 4000;
+    M[57] = 6000;
+    M[71] = 6501;
+    M[72] = 8000;
+    M[73] = 501;
+    int yields = 0;
+    r.host.onYield = [&] {
+        if (++yields == 1) r.in.EscKeyDown();
+    };
+    const std::string program = "1500m50 VCV/VCV/VCV/VCV/";
+    r.run12(program.c_str());
+    EXPECT_FALSE(r.failed()) << r.out();
+    EXPECT_EQ(r.wb->HLTON, Halt::DllFrmKey);
+    EXPECT_EQ(r.wb->PgON, 1);
+    EXPECT_EQ(r.wb->EngCtl[152], int32_t(program.find('/')));   // after the first "V/"
+}
