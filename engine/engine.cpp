@@ -445,7 +445,7 @@ top:
             return leave(failX());
         }
     }
-    if (budget <= 0) [[unlikely]]
+    if (budget <= 0 || work_ >= kWorkBound) [[unlikely]]
         goto outOfQuota;
     --budget;
     if (halted) [[unlikely]] {
@@ -751,6 +751,10 @@ slow: {
     X = X_;
     Y = Y_;
     S = S_;
+    // Long-number work past the bound returns as the quota does, so that
+    // the main program serves its keys between two such commands.
+    if (work_ >= kWorkBound) [[unlikely]]
+        goto top;
     KEP_NEXT();
 }
 #undef KEP_NEXT

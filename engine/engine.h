@@ -51,6 +51,12 @@ inline constexpr int kMaxBrackets = 50, kMaxCalls = 100;
 
 inline constexpr int32_t kError = 900;
 
+// Long-number work (limb operations) after which a call returns as at the
+// step quota, whatever the step count: a 1500-limb "V/" is one step but some
+// 18 million limb operations, and a quota of steps alone would keep the keys
+// waiting for many seconds. About 2 to 8 ms of work.
+inline constexpr int64_t kWorkBound = int64_t(1) << 21;
+
 inline ext loadExt(const void* base, int64_t slot) {
     ext v = 0;
     std::memcpy(&v, static_cast<const unsigned char*>(base) + 10 * slot, 10);
@@ -81,6 +87,7 @@ private:
     int32_t mulOp_ = 0, addOp_ = 0, sign_ = 0, depth_ = 0;
     int32_t steps_ = 0, quota_ = 1;
     int64_t cmdPos_ = -1;   // offset of the command character being executed
+    int64_t work_ = 0;      // long-number limb operations in this call
     uint8_t cmd_ = 0;
 
     // Program bytes; 0 outside the text, so no look-ahead leaves the buffer.

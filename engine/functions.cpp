@@ -11,6 +11,22 @@ namespace {
 
 constexpr ext kPi = 3.14159265358979323846264338327950288L;
 
+// The x87 logarithm (fyl2x) differs between processor makers in the last
+// bits, so an exact power of ten or two could miss its integer logarithm on
+// one of them ("1000la" as 3 + 2^-62); those are given exactly.
+ext log10Exact(ext x) {
+    const ext r = std::log10(x);
+    const ext k = rintx(r);
+    if (std::fabs(r - k) < 1e-9L && pow10x(int(k)) == x) return k;
+    return r;
+}
+
+ext log2Exact(ext x) {
+    int e;
+    if (std::frexp(x, &e) == 0.5L) return e - 1;
+    return std::log2(x);
+}
+
 } // namespace
 
 int Engine::function(uint8_t c) {
@@ -69,7 +85,7 @@ int Engine::function(uint8_t c) {
         if (X_ == 0) return fail(10, pos_);
         if (X_ < 0) return fail(11, pos_);
         advance();
-        X_ = k == 'e' ? std::log(X_) : (k == 'b' ? std::log2(X_) : std::log10(X_));
+        X_ = k == 'e' ? std::log(X_) : (k == 'b' ? log2Exact(X_) : log10Exact(X_));
         return kGo;
     }
     case '!': return factorial();

@@ -42,6 +42,7 @@ int Engine::vRange(int32_t from, int32_t to, int32_t dest, int limit, int limitC
         return fail(code, pos_);
     }
     const bool n = sub == 'z' || sub == 'c';
+    work_ += count;
     for (int64_t i = 0; i < count; ++i) {
         if (clear) {
             if (n) a_.NMmry[from + i] = 0;
@@ -76,6 +77,7 @@ int Engine::vlong(uint8_t sub) {
     const int32_t a = M[add ? 41 : 45], b = M[add ? 42 : 46], c = M[add ? 43 : 47];
     for (int32_t idx : {a, b, c})
         if (int r = vCheck(idx, n, sub); r != kGo) return r;
+    work_ += n;
     int64_t carry = 0;
     for (int32_t i = 0; i < n; ++i) {
         int64_t v;
@@ -112,6 +114,7 @@ int Engine::vMultiply(int32_t n) {
     }
     const int32_t m = b - lowB + 1;
     const int32_t len = n + m;
+    work_ += int64_t(n) * m;
     if (res - len + 1 < 0) {   // the product would start below M0
         a_.EngErr[cell::CmdChar] = 'V';
         a_.EngErr[cell::CurChar] = '*';
@@ -208,6 +211,7 @@ int Engine::vDivide(int32_t n) {
     // same as by repeated subtraction.
     const int64_t lead = int64_t(S[0]) * kBase + (n > 1 ? S[1] : 0);
     for (int32_t j = n - 1 - z;;) {
+        work_ += n;
         int64_t count = 0;
         if (lead > 0 && D[0] >= 0) {
             const int64_t top = int64_t(D[0]) * kBase + (n > 1 ? D[1] : 0);

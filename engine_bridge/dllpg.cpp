@@ -82,7 +82,7 @@ void Interp::KepStDllTr() {
                 w.PgStCntrl = -2;
             }
         }
-        DLLPg(false);
+        DLLPg();
         if (w.ErrStop == 0 && w.PgON != 0 && w.HLTON != Halt::None) HltTr();
     } catch (const VbFault& f) {
         fault(f.number, QStringLiteral("KepStDllTr"));
@@ -99,19 +99,9 @@ void Interp::engineYield() {
     }
 }
 
-void Interp::DLLPg(bool fromHandBack) {
+void Interp::DLLPg() {
     w.ErrProc = kDLLPg;
     w.HltOff = Halt::None;
-    if (fromHandBack) {
-        // One command of the interpreter, then back to the engine.
-        w.PgPt = w.EngCtl[152] + 1;
-        FXPG();
-        w.EngCtl[152] = w.PgPt - 1;
-        if (w.ErrStop || w.PgON == 0) return;
-        if (w.HLTON == Halt::DllFrmKey) { w.EngCtl[152] += 1; return; }
-        if (w.HLTON != Halt::None) return;
-    }
-
     QString why;
     SbDlFn sbdl = w.en.entryOverride
                       ? w.en.entryOverride
@@ -285,13 +275,27 @@ bool Interp::FXPGDLL() {
     if (c == u'P' && next != u'J' && next != 0) w.EngCtl[152] -= 1;
     w.EngCtl[170] = w.EngCtl[171] = w.EngCtl[172] = 0;
     if (w.ErrStop) return false;
-    if (!served) {
-        DLLPg(true);
-        return w.ErrStop == 0 && w.PgON != 0 && w.HLTON == Halt::None;
-    }
+    if (!served) return handBackToInterpreter();
     w.FXPGC2 += 1;
     w.VBDLLTr = QStringLiteral("DLL");
     return true;
+}
+
+bool Interp::handBackToInterpreter() {
+    // One command of the interpreter, then back to the loop that called the
+    // engine: a hand-back never nests another loop, so a program may hand
+    // back any number of commands.
+    w.ErrProc = kDLLPg;
+    w.HltOff = Halt::None;
+    w.PgPt = w.EngCtl[152] + 1;
+    FXPG();
+    w.EngCtl[152] = w.PgPt - 1;
+    if (w.ErrStop || w.PgON == 0) return false;
+    if (w.HLTON == Halt::DllFrmKey) {
+        w.EngCtl[152] += 1;
+        return false;
+    }
+    return w.HLTON == Halt::None;
 }
 
 void Interp::ErrDLL() {

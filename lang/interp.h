@@ -196,9 +196,10 @@ public:
 
     // --- engine bridge (engine_bridge/dllpg.cpp) ---
     void KepStDllTr();          // engine start and resume
-    void DLLPg(bool fromHandBack);
+    void DLLPg();
     bool serveRequest(int32_t code);   // false: the loop finishes
     bool FXPGDLL();             // a command the engine handed back
+    bool handBackToInterpreter();   // false: the loop finishes
     void DllTxtRc();            // the run text into PgByte
     bool DllTxtRcGrf();         // a graph segment into GrfByte
     void ErrDLL();              // the engine's error report

@@ -43,6 +43,22 @@ TEST(BothEngines, SameResults) {
     }
 }
 
+TEST(BothEngines, LogarithmsOfExactPowersLeaveNoRest) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    const char* programs[] = {
+        "1000la - 3 =", "0.001la + 3 =", "1E-7la + 7 =", "1E300la - 300 =", "1E-300la + 300 =",
+        "8lb - 3 =", "0.125lb + 3 =", "1024lb - 10 =", "1le",
+    };
+    for (const char* p : programs) {
+        SCOPED_TRACE(p);
+        Both vb, dll;
+        vb.run(QString::fromUtf8(p));
+        dll.f12(QString::fromUtf8(p));
+        EXPECT_EQ(vb.out(), " 0");
+        EXPECT_EQ(dll.out(), " 0");
+    }
+}
+
 TEST(BothEngines, InterpreterHaltResumesInTheInterpreterEngineHaltInTheEngine) {
     if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
     Both r;

@@ -3,6 +3,8 @@
 #include "support/runner.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -164,4 +166,44 @@ TEST(EngineBridge, HandedBackCommandRunsInTheInterpreter) {
     b.f12("1k");
     EXPECT_TRUE(b.failed());
     EXPECT_EQ(b.wb->ErrReport.toStdString(), " k [006B] (6B)   コードでない\r\nErPt=2  [EXE]");
+}
+
+namespace {
+
+// Hands back "_" at offset 0 `handBacks` times, then ends the text; notes
+// how deep in the stack each call arrives.
+long handBacks = 0, calls = 0;
+uintptr_t lowest = 0, highest = 0;
+
+int32_t handingBack(int32_t, int32_t*, int32_t* EngCtl, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
+                    int32_t*, double*, double*, double*, uint8_t*) {
+    const auto frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    lowest = calls == 0 ? frame : std::min(lowest, frame);
+    highest = calls == 0 ? frame : std::max(highest, frame);
+    EngCtl[150] = 0;
+    EngCtl[152] = 0;
+    if (calls++ < handBacks) {
+        EngCtl[170] = '_';
+        return 9;
+    }
+    return 99;
+}
+
+} // namespace
+
+TEST(EngineBridge, HandBacksReturnToTheSameLoop) {
+    // Every hand-back is served and the engine called again from the same
+    // loop: the stack does not grow with the number of hand-backs (200000
+    // nested loops would overflow it).
+    handBacks = 200000;
+    calls = 0;
+    Runner r;
+    r.wb->en.entryOverride = handingBack;
+    r.host.edit(QStringLiteral("_"));
+    r.in.KepStDll_Click();
+    EXPECT_FALSE(r.failed()) << r.out();
+    EXPECT_EQ(r.wb->PgON, 0);
+    EXPECT_EQ(calls, handBacks + 1);
+    EXPECT_EQ(highest - lowest, 0u);
+    EXPECT_NE(r.lbl(Lbl3).find("VB200000"), std::string::npos) << r.lbl(Lbl3);
 }

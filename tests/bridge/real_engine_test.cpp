@@ -82,3 +82,57 @@ TEST(RealEngine, LongDivisionAndJapaneseComments) {
     F12 c;
     EXPECT_EQ(c.run12("1 ;不可 G9\r\n2"), " 2");
 }
+
+TEST(RealEngine, LoopsOfHandedBackCommands) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    // Each pass hands "J`" back to the interpreter: 100000 hand-backs in a
+    // counted loop end with the count, as under F11.
+    {
+        F12 r;
+        EXPECT_EQ(r.run12("0x1 :L1 100000 LX1I_ 0 J` G1 _ X1"), " 100000");
+        EXPECT_FALSE(r.failed()) << r.out();
+        EXPECT_EQ(r.wb->PgON, 0);
+    }
+    // An endless loop of hand-backs runs until Esc halts it.
+    {
+        F12 r;
+        long shown = 0;
+        r.host.onYield = [&] {
+            if (++shown == 150000) r.in.EscKeyDown();
+        };
+        r.run12(":L1 0 J` G1");
+        EXPECT_FALSE(r.failed()) << r.out();
+        EXPECT_GE(shown, 150000);
+        EXPECT_EQ(r.wb->PgON, 1);
+        EXPECT_EQ(r.wb->HLTON, Halt::DllFrmKey);
+    }
+}
+
+TEST(RealEngine, EscDuringLongDivisionsIsServedAfterTheCurrentOne) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    // Four 1500-limb divisions are 8 steps, far below the step quota of 500;
+    // the engine still returns after the first, and Esc halts the run there.
+    F12 r;
+    ASSERT_EQ(r.wb->set.OtCnt, 500);
+    auto& M = r.wb->MMmry;
+    for (int i = 0; i < 1500; ++i) {
+        M[size_t(6501 + i)] = (i * 7919 + 13) % 100000000;   // the dividend, copied in by VC
+        M[size_t(2501 + i)] = i < 700 ? 0 : (i * 104729 + 7) % 100000000;
+    }
+    M[55] = 2000;
+    M[56] = 4000;
+    M[57] = 6000;
+    M[71] = 6501;
+    M[72] = 8000;
+    M[73] = 501;
+    int yields = 0;
+    r.host.onYield = [&] {
+        if (++yields == 1) r.in.EscKeyDown();
+    };
+    const std::string program = "1500m50 VCV/VCV/VCV/VCV/";
+    r.run12(program.c_str());
+    EXPECT_FALSE(r.failed()) << r.out();
+    EXPECT_EQ(r.wb->HLTON, Halt::DllFrmKey);
+    EXPECT_EQ(r.wb->PgON, 1);
+    EXPECT_EQ(r.wb->EngCtl[152], int32_t(program.find('/')));   // after the first "V/"
+}

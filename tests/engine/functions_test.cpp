@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using kept::Kep;
 
@@ -51,11 +52,11 @@ TEST(EngineFunctions, Values) {
         {"1000la", 3, 0},
         {"8lb", 3, 0},
         {"1le", 0, 0},
-        {"5l7", std::log10(5.0L), 0},   // any other letter: common logarithm, consumed
+        {"5l7", std::log10(5.0L), 2e-19L},   // any other letter: common logarithm, consumed
         {"30sd", 0.5L, 1e-18L},
         {"60cd", 0.5L, 1e-18L},
         {"45td", 1, 1e-18L},
-        {"1s", std::sin(1.0L), 0},
+        {"1s", std::sin(1.0L), 2e-19L},
         {"0.5asd", 30, 1e-18L},
         {"1as", kPi / 2, 1e-19L},
         {"1at", kPi / 4, 1e-19L},
@@ -106,6 +107,34 @@ TEST(EngineFunctions, Values) {
         {"0.5hat", std::atanh(0.5L), 1e-19L},
         {"-20000ht", -1, 0},
     });
+}
+
+TEST(EngineFunctions, LogarithmsOfExactPowersAreWholeNumbers) {
+    // The x87 logarithm misses some of these by a last bit on one maker's
+    // processors and not on another's; every power the engine forms itself
+    // ("1E<k>", "<k>A", "<k>B") gives its exponent exactly.
+    Kep r;
+    int bad = 0;
+    auto expect = [&](const std::string& program, long double want) {
+        if (r.exec(program) != 99 || r.X() != want) {
+            if (++bad < 5) ADD_FAILURE() << program << " gives " << r.X() << " error " << r.err();
+        }
+    };
+    for (int k = -4931; k <= 4932; ++k) {
+        const std::string ten = std::to_string(std::abs(k)) + (k < 0 ? "~A" : "A");
+        expect("1E" + std::to_string(k) + "la", k);
+        expect(ten + "l ", k);   // "l" with another letter is the common logarithm too
+    }
+    for (int k = -16380; k <= 16380; ++k)
+        expect(std::to_string(std::abs(k)) + (k < 0 ? "~Blb" : "Blb"), k);
+    expect("1le", 0);
+    EXPECT_EQ(bad, 0);
+    // Next to a power the logarithm is the plain one, not its integer.
+    EXPECT_EQ(r.exec("1000.000000001la"), 99);
+    EXPECT_GT(r.X(), 3);
+    EXPECT_LT(r.X(), 3.000000000001L);
+    EXPECT_EQ(r.exec("1024.000000001lb"), 99);
+    EXPECT_GT(r.X(), 10);
 }
 
 TEST(EngineFunctions, PowerWithMemoryExponents) {

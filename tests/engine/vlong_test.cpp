@@ -2,9 +2,12 @@
 // reference in the test.
 #include "harness.h"
 
+#include "engine/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 using kept::Kep;
@@ -232,4 +235,90 @@ TEST(EngineLong, Errors) {
     r.MMmry[100] = 42;
     r.exec("100m71 110m72 20045m73 VC");
     EXPECT_EQ(r.MMmry[20045], 0);
+}
+
+namespace {
+
+// Four 1500-limb divisions (each restoring its dividend with "VC") and a
+// thousand 100-limb products, set up in memories no operand overlaps.
+struct LongRun {
+    Kep r;
+    std::vector<int64_t> returnsAt;   // the position at each step-quota return
+
+    explicit LongRun(int32_t quota, const std::string& program) {
+        std::mt19937 g(5);
+        put(r, 2000, random(g, 1500));
+        put(r, 8000, random(g, 1500));
+        put(r, 4000, random(g, 1500, 700));
+        r.MMmry[55] = 2000;
+        r.MMmry[56] = 4000;
+        r.MMmry[57] = 6000;
+        r.MMmry[71] = 8000 - 1500 + 1;
+        r.MMmry[72] = 8000;
+        r.MMmry[73] = 2000 - 1500 + 1;
+        put(r, 10100, random(g, 100));
+        put(r, 10300, random(g, 100));
+        r.MMmry[51] = 10100;
+        r.MMmry[52] = 10300;
+        r.MMmry[54] = 10300 - 100 + 1;
+        r.MMmry[53] = 10600;
+        r.start(program, quota);
+        for (int32_t code = r.call();; code = r.call()) {
+            if (code != 10) {
+                r.codes.push_back(code);
+                break;
+            }
+            returnsAt.push_back(r.EngCtl[152]);
+        }
+    }
+};
+
+std::string repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+const std::string kDivisions = "1500m50 " + repeat("VCV/", 4);
+const std::string kProducts = "100m50 " + repeat("V*", 1000);
+
+} // namespace
+
+TEST(EngineLong, LongCommandsReturnLikeTheStepQuota) {
+    // A quota of 100000 steps is never reached here; the long-number work
+    // returns anyway: after every 1500-limb division, and after every few
+    // 100-limb products (the work of each is 100 x 100 limb operations).
+    const LongRun d(100000, kDivisions);
+    EXPECT_EQ(d.r.codes, (std::vector<int32_t>{99}));
+    std::vector<int64_t> afterEach;
+    for (int i = 0; i < 4; ++i) afterEach.push_back(int64_t(kDivisions.size()) - 1 - 4 * (3 - i));
+    EXPECT_EQ(d.returnsAt, afterEach);
+
+    const LongRun p(100000, kProducts);
+    EXPECT_EQ(p.r.codes, (std::vector<int32_t>{99}));
+    const int64_t perReturn = (kep::kWorkBound + 100 * 100 - 1) / (100 * 100);
+    ASSERT_GE(p.returnsAt.size(), size_t(1000 / perReturn) - 1);
+    int64_t from = 6;   // the "m50" before the first product
+    for (int64_t at : p.returnsAt) {
+        EXPECT_LE((at - from) / 2, perReturn) << at;
+        from = at;
+    }
+}
+
+TEST(EngineLong, ReturnsForLongWorkChangeNoResultOrCount) {
+    // The same programs with returns at other places (every step, every third
+    // step, only for the work) leave the same memories, registers and counts.
+    for (const std::string& program : {kDivisions, kProducts}) {
+        const LongRun big(100000, program), three(3, program), one(1, program);
+        EXPECT_EQ(big.r.commands(), program == kDivisions ? 10 : 1002);
+        for (const LongRun* o : {&three, &one}) {
+            EXPECT_EQ(o->r.MMmry, big.r.MMmry);
+            EXPECT_EQ(o->r.ExtWk, big.r.ExtWk);
+            EXPECT_EQ(std::vector<int32_t>(o->r.IntReg.begin(), o->r.IntReg.begin() + 8),
+                      std::vector<int32_t>(big.r.IntReg.begin(), big.r.IntReg.begin() + 8));
+            EXPECT_EQ(o->r.TmpReg[0], big.r.TmpReg[0]);
+            EXPECT_EQ(o->r.commands(), big.r.commands());
+            EXPECT_EQ(o->r.codes, big.r.codes);
+        }
+    }
 }
