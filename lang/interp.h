@@ -194,7 +194,7 @@ public:
     // --- graph commands (graphics/graph.cpp) ---
     void GrfTr();               // g followed by the command letter
 
-    // --- engine bridge (engine_bridge/dllpg.cpp) ---
+    // --- engine run (lang/engine_run.cpp) ---
     void KepStDllTr();          // engine start and resume
     void DLLPg();
     bool serveRequest(int32_t code);   // false: the loop finishes
