@@ -319,25 +319,6 @@ void txyzChanged(Core& in, int box, const QString& text) {
 
 // ---------------------------------------------------------------- menu
 
-bool beginOp(Core& in) {
-    Workbench& w = in.w;
-    if (w.PgON > 0 && w.HLTON != Halt::DllCode && w.HLTON != Halt::VBCode) {
-        in.setLbl(Lbl2, QStringLiteral("プログラムの終了が必要"));
-        in.setLbl(Lbl4, QStringLiteral("プログラムの終了が必要"));
-        return false;
-    }
-    if (w.BusySw) return false;
-    if (w.PgON <= 0 && w.ErrStop == 10000) PctrBClr(in);
-    w.PgON = w.PgON > 0 ? w.PgON : 0;
-    w.ErrStop = 0;
-    w.BusySw = true;
-    w.EscKey = 0;
-    in.setLblColor(Lbl2, w.set.LblClr);
-    return true;
-}
-
-void endOp(Core& in) { in.w.BusySw = false; }
-
 void PctrLnSzSrt(Core& in) {
     Workbench& w = in.w;
     if (w.PgON > 0 && w.HLTON != Halt::DllCode && w.HLTON != Halt::VBCode) {
@@ -373,20 +354,20 @@ QString fontSizeText(double v) { return numText(v); }
 } // namespace
 
 void PctrBkColor(Core& in) {
-    if (!beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     Workbench& w = in.w;
     const auto back = in.h.colorDialog(w.set.PBClr);
-    if (!back) { w.ErrStop = 32755; endOp(in); return; }
+    if (!back) { w.ErrStop = 32755; endUserOp(in); return; }
     w.set.PBClr = *back & 0xFFFFFF;
     w.pic.setBackColor(w.set.PBClr);
     QString l4 = QStringLiteral("  PFnSz=") + fontSizeText(w.set.PFnSz) + QStringLiteral("  PBClr=") +
                  hexColor(w.set.PBClr);
     in.setLbl(Lbl4, l4);
     const auto axis = in.h.colorDialog(w.set.PLClr);
-    if (!axis) { w.ErrStop = 32755; endOp(in); return; }
+    if (!axis) { w.ErrStop = 32755; endUserOp(in); return; }
     w.set.PLClr = *axis & 0xFFFFFF;
     in.setLbl(Lbl4, l4 + QStringLiteral("  PLClr=") + hexColor(w.set.PLClr));
-    endOp(in);
+    endUserOp(in);
 }
 
 void PctrBClr(Core& in) {

@@ -68,11 +68,6 @@ void registerEntryModes(Core& in);
 // BxPctrF and clears it; the settings load and PctrINITr call it.
 void applyPictureSettings(Core& in);
 
-// A user operation of the graph and picture menus may start: false (with
-// the message shown) while a run is on and not halted at a halt command, or
-// while busy. Otherwise the operation start: BusySw is set.
-bool beginOp(Core& in);
-void endOp(Core& in);
 
 } // namespace graph
 } // namespace morva

@@ -243,18 +243,18 @@ std::optional<QString> openDialog(Core& in) {
 } // namespace
 
 void PctrOpnCpy(Core& in) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     if (const auto path = openDialog(in)) loadMain(in, *path);
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 void AddPctrOpn(Core& in) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     if (const auto path = openDialog(in); path && loadAdd(in, *path)) {
         keepInMemory0(in, *path);
         in.setLbl(Lbl2, in.w.lbl[Lbl2] + QStringLiteral("　移動 Alt＋[ ←↓↑→ ]"));
     }
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 void showAddBox(Core& in) {
@@ -388,11 +388,11 @@ bool saveBox(Core& in, bool add, const QString& path) {
 
 namespace {
 void saveMenu(Core& in, bool add) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     GraphState& s = in.w.gr;
     if (add && (!addShown(s) || s.addView.isNull())) {
         in.setLbl(Lbl2, QStringLiteral("追加ピクチャーデータがない"));
-        graph::endOp(in);
+        endUserOp(in);
         return;
     }
     FileDialogRequest r;
@@ -415,7 +415,7 @@ void saveMenu(Core& in, bool add) {
     } else {
         saveBox(in, add, *path);
     }
-    graph::endOp(in);
+    endUserOp(in);
 }
 } // namespace
 
@@ -425,7 +425,7 @@ void PctrFSvAddPctrBx(Core& in) { saveMenu(in, true); }
 // ---------------------------------------------------------------- memories
 
 void copyToClipboard(Core& in, bool add) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     GraphState& s = in.w.gr;
     if (add && (!addShown(s) || s.addView.isNull())) {
         in.setLbl(Lbl2, QStringLiteral("ピクチャーファイルデータがない"));
@@ -435,11 +435,11 @@ void copyToClipboard(Core& in, bool add) {
         in.setLbl(Lbl2, add ? QStringLiteral("AddPctrBx からクリップボードにコピー")
                             : QStringLiteral("PctrBx からクリップボードにコピー"));
     }
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 void pasteFromClipboard(Core& in, bool add) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     GraphState& s = in.w.gr;
     const auto img = in.h.clipboardHasText() ? std::nullopt : in.h.clipboardImage();
     if (img && !img->isNull()) {
@@ -455,15 +455,15 @@ void pasteFromClipboard(Core& in, bool add) {
             in.h.hideDataBox();
         }
     }
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 // ---------------------------------------------------------------- clearing
 
 void AddPctrOpnShw(Core& in) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     if (!in.w.gr.addFull.isNull()) showAddBox(in);
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 void AddPctrClr(Core& in) {

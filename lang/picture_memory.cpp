@@ -44,10 +44,10 @@ bool recordInto(Core& in, int source, int n) {
 
 
 void recordMenu(Core& in, bool add, int n) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     if (add && !addShown(in.w.gr)) notShown(in);
     else recordInto(in, add ? 2 : 1, n);
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 
@@ -88,24 +88,24 @@ void showMemoryMenu(Core& in, int n, bool intoAdd) {
     if (n < 0) n = -n;
     if (n == 4) return;
     if (n > 4) n = 3;
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     showMemory(in, n, intoAdd);
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 
 void PctrBxShwAddPctrBx(Core& in) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     if (recordInto(in, 1, 0)) showMemory(in, 0, true);
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 
 void AddPctrChngRc(Core& in) {
-    if (!graph::beginOp(in)) return;
+    if (!beginHaltOp(in)) return;
     if (!addShown(in.w.gr)) notShown(in);
     else if (recordInto(in, 2, 6)) showMemory(in, 6, true);
-    graph::endOp(in);
+    endUserOp(in);
 }
 
 
