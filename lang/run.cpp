@@ -406,7 +406,8 @@ void Interp::FXPG() {
                 ++W.FXPGC0;                                                   \
             }                                                                 \
         }                                                                     \
-        if (W.ErrStop || W.DLLTr == 1 || W.PgON == 0 || W.HLTON != Halt::None) return; \
+        /* PgON 0 or 3: the run has ended (3: a timer waits for it) */         \
+        if (W.ErrStop || W.DLLTr == 1 || uint16_t(W.PgON - 1) > 1 || W.HLTON != Halt::None) return; \
         MORVA_FETCH()
         MORVA_FETCH()
     opNone: unknownChar(c); MORVA_NEXT()
