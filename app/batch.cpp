@@ -11,6 +11,10 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -29,6 +33,28 @@ public:
                       QString* why) override {
         return startOutsideProgram(program, args, why, ChildStreams::Discard);
     }
+    // The timers of the "T" command tick for real; a run's yields serve them
+    // as the window's would.
+    Interp* in = nullptr;
+    std::array<QTimer, kTimerCount> timers;
+    BatchHost() {
+        for (int i = 0; i < kTimerCount; ++i)
+            QObject::connect(&timers[size_t(i)], &QTimer::timeout, [this, i] {
+                if (in) in->timerTick(TimerId(i));
+            });
+    }
+    void startIntervalTimer(TimerId id, int intervalMs) override {
+        HeadlessHost::startIntervalTimer(id, intervalMs);
+        timers[size_t(id)].start(intervalMs);
+    }
+    void stopIntervalTimer(TimerId id) override {
+        HeadlessHost::stopIntervalTimer(id);
+        timers[size_t(id)].stop();
+    }
+    void yield() override {
+        HeadlessHost::yield();
+        QCoreApplication::processEvents();
+    }
     bool sessionAllowed(const QString& command, QString* why) override {
         if (allowSession) return true;
         out(stderr, QStringLiteral("morva: %") + command +
@@ -46,8 +72,8 @@ void out(FILE* f, const QString& s) {
 }
 
 const char* const kUsage =
-    "usage: morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--png OUT.png] "
-    "[--data OUT.txt] [--mem OUT.txt] FILE";
+    "usage: morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS] "
+    "[--png OUT.png] [--data OUT.txt] [--mem OUT.txt] FILE";
 
 int usage(const QString& why) {
     out(stderr, QStringLiteral("morva: ") + why);
@@ -86,8 +112,8 @@ bool readProgram(const QString& path, QString& text, QString& why) {
 QString usageText() {
     return QStringLiteral(
         "usage: morva [FILE]\n"
-        "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--png OUT.png]\n"
-        "                     [--data OUT.txt] [--mem OUT.txt] FILE\n"
+        "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS]\n"
+        "                     [--png OUT.png] [--data OUT.txt] [--mem OUT.txt] FILE\n"
         "       morva --help\n"
         "\n"
         "The window opens FILE by its kind: a text is shown in the program text box\n"
@@ -101,17 +127,21 @@ QString usageText() {
         "                   else the one shipped beside the program)\n"
         "  --allow-session  let %WLO, %WPE, %WSD, %WRB, %WPO log off, shut down or\n"
         "                   restart; without it they are reported and skipped\n"
+        "  --timeout SECONDS  end the run after that long (exit status 3)\n"
         "  --png OUT.png    write the picture box after the run\n"
         "  --data OUT.txt   write the data text after the run\n"
         "  --mem OUT.txt    write the memories after the run\n"
+        "A pause (\"T*,\") or countdown (\"T%\") is waited for; a run left waiting only\n"
+        "for a weekly or date timer ends, with a line on standard error.\n"
         "Standard output: the lines printed in the picture box; standard error: the\n"
         "labels Lbl2, Lbl3 and Lbl4. Exit status 0 after a normal end, 1 after an\n"
-        "error report, 2 for wrong options or a FILE that cannot be read.\n");
+        "error report, 2 for wrong options or a FILE that cannot be read, 3 when\n"
+        "--timeout ended the run.\n");
 }
 
 int runBatch(const QStringList& args) {
     bool engine = false, allowSession = false;
-    QString png, data, mem, iniFile, file;
+    QString png, data, mem, iniFile, file, timeoutText;
     bool haveFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -122,9 +152,12 @@ int runBatch(const QStringList& args) {
                          : a == QStringLiteral("--data") ? &data
                          : a == QStringLiteral("--mem")  ? &mem
                          : a == QStringLiteral("--ini")  ? &iniFile
+                         : a == QStringLiteral("--timeout") ? &timeoutText
                                                          : nullptr;
         if (value) {
-            if (i + 1 >= args.size()) return usage(a + QStringLiteral(" needs a file name"));
+            if (i + 1 >= args.size())
+                return usage(a + (value == &timeoutText ? QStringLiteral(" needs a number of seconds")
+                                                        : QStringLiteral(" needs a file name")));
             *value = args[++i];
             continue;
         }
@@ -134,6 +167,13 @@ int runBatch(const QStringList& args) {
         haveFile = true;
     }
     if (!haveFile) return usage(QStringLiteral("no program file"));
+    double timeoutSec = 0;
+    if (!timeoutText.isEmpty()) {
+        bool ok = false;
+        timeoutSec = timeoutText.toDouble(&ok);
+        if (!ok || !(timeoutSec > 0) || timeoutSec > 1e9)
+            return usage(QStringLiteral("--timeout needs a positive number of seconds, not ") + timeoutText);
+    }
 
     QString text, why;
     if (!readProgram(file, text, why)) {
@@ -146,6 +186,7 @@ int runBatch(const QStringList& args) {
     BatchHost host;
     host.allowSession = allowSession;
     Interp in(*wb, host);
+    host.in = &in;
     TextOps ops(in);
     IniOps ini(in, ops);
 
@@ -167,15 +208,49 @@ int runBatch(const QStringList& args) {
     host.setTfxText(text);
     host.clearTfxChanged();
 
+    // --timeout: Program Off when the time is up, served by the run's yields
+    // or the wait below.
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        timedOut = true;
+        in.stopAllTimers();
+        if (wb->PgON > 0) in.ProgramOff();
+    });
+    if (timeoutSec > 0) deadline.start(std::chrono::milliseconds(std::llround(timeoutSec * 1000)));
+
+    const auto countdownOn = [&] { return wb->tm.on[size_t(TimerId::Countdown)]; };
     if (engine) in.KepStDll_Click();
     else in.KepStVB_Click();
-    // Unattended runs finish: a halt is shown and resumed at once.
-    while (wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0 && !wb->rc.AppEnd) {
-        out(stderr, QStringLiteral("Lbl2: ") + wb->lbl[Lbl2]);
-        out(stderr, QStringLiteral("Lbl3: ") + wb->lbl[Lbl3]);
-        if (engine) in.KepStDll_Click();
-        else in.KepStVB_Click();
+    // Unattended runs finish: a countdown or pause is waited for, any other
+    // halt is shown and resumed at once.
+    while (!timedOut && wb->ErrStop == 0 && !wb->rc.AppEnd) {
+        if (countdownOn()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        if (wb->PgON != 0 && wb->HLTON != Halt::None) {
+            out(stderr, QStringLiteral("Lbl2: ") + wb->lbl[Lbl2]);
+            out(stderr, QStringLiteral("Lbl3: ") + wb->lbl[Lbl3]);
+            if (engine) in.KepStDll_Click();
+            else in.KepStVB_Click();
+            continue;
+        }
+        break;
     }
+    deadline.stop();
+    const auto& tm = wb->tm;
+    if (!timedOut && (tm.on[size_t(TimerId::Weekly)] || tm.on[size_t(TimerId::Date)])) {
+        QStringList left;
+        if (tm.on[size_t(TimerId::Weekly)]) left << tm.T3Mssg;
+        if (tm.on[size_t(TimerId::Date)]) left << tm.T4Mssg;
+        out(stderr, QStringLiteral("morva: batch mode does not wait for weekly or date timers: ") +
+                        left.join(QStringLiteral(", ")) + QStringLiteral(" (switched off)"));
+        in.stopAllTimers();
+    }
+    if (timedOut) out(stderr, QStringLiteral("morva: --timeout: the run was ended after ") + timeoutText +
+                                  QStringLiteral(" s"));
     std::fflush(stdout);
     for (LabelId id : {Lbl2, Lbl3, Lbl4})
         out(stderr, QString::fromLatin1(labelName(id)) + QStringLiteral(": ") + wb->lbl[id]);
@@ -201,6 +276,7 @@ int runBatch(const QStringList& args) {
     if (!data.isEmpty() && !writeUtf8File(data, dataDump(*wb), &why)) cannotWrite(data, why);
     if (!mem.isEmpty() && !writeUtf8File(mem, memDump(*wb, engine), &why)) cannotWrite(mem, why);
     if (!written) return 2;
+    if (timedOut) return 3;
     if (wb->rc.AppEnd) return 0;
     return wb->ErrStop == 10000 ? 1 : 0;
 }

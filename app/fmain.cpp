@@ -117,6 +117,8 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("MORVA"));
     interp_ = std::make_unique<Interp>(*wb_, *this);
+    for (int i = 0; i < kTimerCount; ++i)
+        connect(&timers_[size_t(i)], &QTimer::timeout, this, [this, i] { interp_->timerTick(TimerId(i)); });
     text_ = std::make_unique<TextOps>(*interp_);
     ini_ = std::make_unique<IniOps>(*interp_, *text_);
 
@@ -529,8 +531,15 @@ void FMain::labelChanged(LabelId id) {
     QLabel* l = labels_[id];
     if (!l) return;
     l->setText(wb_->lbl[id]);
-    // The whole text, however much of it the label has room for.
-    l->setToolTip(wb_->lbl[id]);
+    // The whole text, however much of it the label has room for; the timer
+    // labels say how to switch their timer off.
+    if (id == Lbl10 || id == Lbl11 || id == Lbl12)
+        l->setToolTip(wb_->lbl[id].isEmpty() ? QString()
+                      : id == Lbl10 ? QStringLiteral(" Ctrl + 左クリック  ⇒  Tm  OFF ")
+                      : id == Lbl11 ? QStringLiteral(" Ctrl + 左クリック  ⇒  Tw  OFF ")
+                                    : QStringLiteral(" Ctrl + 左クリック  ⇒  Td  OFF "));
+    else
+        l->setToolTip(wb_->lbl[id]);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, toQColor(wb_->lblColor[id]));
     l->setPalette(p);
@@ -748,6 +757,9 @@ bool FMain::sendKeys(const std::vector<KeyStroke>& strokes, QString* why) {
     return sendKeysToFocus(strokes, why);
 }
 
+void FMain::startIntervalTimer(TimerId id, int intervalMs) { timers_[size_t(id)].start(intervalMs); }
+void FMain::stopIntervalTimer(TimerId id) { timers_[size_t(id)].stop(); }
+
 void FMain::minimizeWindow() { setWindowState(windowState() | Qt::WindowMinimized); }
 
 void FMain::applyLayout(int n) {
@@ -763,6 +775,11 @@ bool FMain::labelClick(QObject* obj, QEvent* ev) {
     auto* me = static_cast<QMouseEvent*>(ev);
     if (me->button() != Qt::LeftButton) return false;
     const Qt::KeyboardModifiers m = me->modifiers();
+    for (LabelId id : {Lbl10, Lbl11, Lbl12}) {
+        if (obj != labels_[id]) continue;
+        interp_->timerLabelClick(id, m & Qt::ControlModifier);
+        return true;
+    }
     for (LabelId id : {Lbl1, Lbl2, Lbl3, Lbl4}) {
         if (obj != labels_[id]) continue;
         if (m == Qt::AltModifier) text_->labelClick(id, true);
@@ -793,6 +810,16 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
         // A command-line file with the start mark runs now, after the focus settles.
         if (wb_->KEPFLoadSt == 2) QTimer::singleShot(0, this, [this] { TFX_GotFocus(*interp_); });
         return QMainWindow::eventFilter(obj, ev);
+    }
+    if (ev->type() == QEvent::ShortcutOverride) {
+        // Alt+Shift+Z must reach the key handler, not a menu mnemonic.
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        const Qt::KeyboardModifiers m = ke->modifiers();
+        if (ke->key() == Qt::Key_Z && (m & Qt::ShiftModifier) && !(m & Qt::ControlModifier) &&
+            (m & (Qt::AltModifier | Qt::MetaModifier))) {
+            ev->accept();
+            return true;
+        }
     }
     if (ev->type() != QEvent::KeyPress) return QMainWindow::eventFilter(obj, ev);
     auto* ke = static_cast<QKeyEvent*>(ev);
@@ -825,6 +852,11 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
             pages::pageMove(*interp_, mv, shift);
             return true;
         }
+    }
+    // Alt may arrive as Meta when pressed after Shift.
+    if (shift && !ctrl && (alt || (m & Qt::MetaModifier)) && ke->key() == Qt::Key_Z) {
+        interp_->allTimersOff();
+        return true;
     }
     if (shift && ctrl && ke->key() == Qt::Key_Space) {
         interp_->HardAbort();

@@ -102,6 +102,9 @@ public:
     void minimizeWindow() override;
     void applyLayout(int n) override;
     void recentFilesChanged() override;
+    void optionsChanged() override { syncOptionChecks(); }
+    void startIntervalTimer(TimerId id, int intervalMs) override;
+    void stopIntervalTimer(TimerId id) override;
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -145,6 +148,7 @@ private:
     qint64 overlayKey_ = 0;
     QtMediaHost media_;
     QTimer timer5_;          // shows the window hidden by "%V0" again
+    std::array<QTimer, kTimerCount> timers_;   // Timer2, Timer3, Timer4 of the "T" command
     int64_t showAt_ = 0;
     QAction* recentSeparator_ = nullptr;
     QAction* recentEnd_ = nullptr;

@@ -11,6 +11,7 @@
 //
 // Texts crossing this interface use CR LF line ends and positions count a
 // line break as two characters, whatever the widgets store.
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,11 @@ struct KeyStroke {
     QString text;                      // the character typed; empty for named keys
     bool operator==(const KeyStroke&) const = default;
 };
+
+// The interval timers of the "T" command: Timer2 (countdown and pause),
+// Timer3 (weekly), Timer4 (date).
+enum class TimerId : int { Countdown, Weekly, Date };
+inline constexpr int kTimerCount = 3;
 
 // How an outside program's window starts: the digit of the "n#" suffix.
 enum class WindowMode { Normal, Minimized, Maximized };
@@ -166,6 +172,18 @@ public:
     virtual void applyLayout(int n) {}
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
     virtual void recentFilesChanged() {}
+    // A settings command changed options that menus show checked (PgStP,
+    // EndCr, HltCr, KepRc, PctrR) or the looks of the boxes.
+    virtual void optionsChanged() {}
+
+    // --- clock and interval timers. The local calendar (the "$" command and
+    //     the weekly and date timers); Core::nowMs is the monotonic clock.
+    virtual QDateTime localNow() const { return QDateTime::currentDateTime(); }
+    // Starts (or restarts) an interval timer; each tick the host calls
+    // Interp::timerTick with its id, from its event loop or a yield, never
+    // while a tick of the same timer is being served.
+    virtual void startIntervalTimer(TimerId, int intervalMs) {}
+    virtual void stopIntervalTimer(TimerId) {}
 };
 
 } // namespace morva

@@ -14,6 +14,7 @@
 #include "lang/state_arith.h"
 #include "lang/state_flow.h"
 #include "lang/state_records.h"
+#include "lang/state_timers.h"
 
 #include <QString>
 #include <array>
@@ -69,9 +70,8 @@ struct Workbench {
     bool BusySw = false;
     int16_t EscKey = 0;
     bool GrfTrSw = false;        // a graph segment runs in the engine
-    bool TimerErrSw = false;     // the error came from a timer command
-    int32_t TimerErrPos = 0;
-    bool Timer2On = false;       // timer 2 mode and timer (off until timers exist)
+    bool TimerErrSw = false;     // TmrErr: a T command or timer action failed
+    int32_t TimerErrPos = 0;     // TmrChN: the T command acting now
     int16_t KEPFLoadSt = 0;
     bool ShiftSt = false, CtrlSt = false, AltSt = false;
 
@@ -125,6 +125,8 @@ struct Workbench {
     ArithState ar;   // arithmetic and functions
     FlowState fl;    // memories, labels and flow
     RecordState rc;  // memory J, text arguments, data box, control commands
+    TimerState tm;   // the timers of the "T" command
+    LineFontState lf;   // per-line print fonts
 
     Settings set;    // live values
     Settings setI;   // initial values, as KEP.INI gave them

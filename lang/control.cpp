@@ -397,7 +397,8 @@ void Control::run() {
     if (is(u"AC")) return picture::AddPctrClr(in);
     if (is(u"PC")) return in.PctrBClr();
     if (is(u"DC")) return ops.DtTxtClr();
-    if (is(u"TdOF") || is(u"TwOF")) return in.notAvailable(QStringLiteral("%") + s);
+    if (is(u"TdOF")) return in.dateOff();
+    if (is(u"TwOF")) return in.weeklyOff();
     if (is(u"E")) return endApplication();
     if (nDigitName(u"S", u"", 0, 5, n)) return in.notAvailable(QStringLiteral("%") + s);
     if (is(u"WLO") || is(u"WSD") || is(u"WRB") || is(u"WPO") || is(u"WPE")) {

@@ -70,7 +70,8 @@ void Interp::KepStDllTr() {
             }
             if (w.PgStCntrl >= 0) {
                 w.EngCtl[kep::cell::Mode] = 11;
-                w.EngCtl[kep::cell::Pos] = w.LblPos[size_t(std::clamp(w.PgStCntrl, 0, 10000))];
+                w.EngCtl[kep::cell::Pos] = restartPosition(true);
+                if (w.ErrStop) return;
                 w.PgStCntrl = -2;
             }
         }
@@ -224,11 +225,20 @@ bool Interp::serveRequest(int32_t code) {
         return true;
     case 9: return FXPGDLL();
     case 10: engineYield(); return true;
-    case 70:
+    case 70: {
         w.PgPt = w.EngCtl[kep::cell::Pos] + 1;
         w.VBDLLTr = QStringLiteral("DLL+VB");
-        notAvailable(QStringLiteral("$") + QChar(char16_t(w.EngCtl[kep::cell::NextChar])));
-        return false;
+        const char16_t letter = char16_t(w.EngCtl[kep::cell::NextChar]);
+        w.EngCtl[kep::cell::Char] = w.EngCtl[kep::cell::NextChar] = 0;
+        int32_t v = 0;
+        if (!DateTr(letter, v)) return false;
+        w.IntX() = v;
+        w.X() = v;
+        w.EngCtl[kep::cell::Mode] = 2;
+        w.FXPGC2 += 1;
+        w.VBDLLTr = QStringLiteral("DLL");
+        return true;
+    }
     case 90: return true;   // the loop sees the halt cell next
     case 91:
         w.EEnd = 1;

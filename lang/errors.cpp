@@ -115,11 +115,7 @@ void Interp::ErrRpt() {
         w.ErrReport += QStringLiteral("ErPt=") + QString::number(w.ErrPos) + QStringLiteral("  [EXE]");
 
     // --- display and reset ---
-    w.Timer2On = false;
-    h.stopShowTimer();
-    clearLbl(Lbl10);
-    clearLbl(Lbl11);
-    clearLbl(Lbl12);
+    stopAllTimers();
     h.showMainWindow();
 
     w.PgStCntrl = -1;
@@ -214,7 +210,10 @@ void Interp::HltTr() {
     w.TKep_PgEnd = w.THltSt;
     const bool keyHalt =
         w.HLTON == Halt::DllKey || w.HLTON == Halt::DllFrmKey || w.HLTON == Halt::FrmKey;
-    if (keyHalt) w.BusySw = false;   // a running countdown timer is kept once timers exist
+    if (keyHalt) {
+        holdCountdown();
+        w.BusySw = false;
+    }
     h.yield();
 
     if (w.HLTON == Halt::VBCode || w.HLTON == Halt::FrmKey) {
@@ -227,9 +226,19 @@ void Interp::HltTr() {
     w.HltLX = w.IntX();
     w.HltDX = w.X();
 
-    w.HltSX = QString::number(w.HltLX) + QStringLiteral("  ") + numText(w.HltDX) +
-              QStringLiteral("  再開 ⇒ F11, F12");
-    setLbl(Lbl2, w.HltSX);
+    // With a countdown in play a key halt says how it goes on; a halt at
+    // "," leaves the countdown's own text.
+    TimerState& tm = w.tm;
+    if (tm.Tmr2Sw != 0) {
+        if (keyHalt) {
+            w.HltSX = QStringLiteral("Tm 再開 ⇒ F11, F12");
+            setLbl(Lbl2, w.HltSX);
+        }
+    } else {
+        w.HltSX = QString::number(w.HltLX) + QStringLiteral("  ") + numText(w.HltDX) +
+                  QStringLiteral("  再開 ⇒ F11, F12");
+        setLbl(Lbl2, w.HltSX);
+    }
 
     w.DfTmKep = double(w.TKep_PgEnd - w.TKep_PgSt) / 1000.0;
     w.L3Cptn = QStringLiteral("HLT ") + QString::number(w.HltLC) + QStringLiteral("  ") + countsText();
@@ -237,6 +246,12 @@ void Interp::HltTr() {
     h.yield();
     h.setPointer(Pointer::ArrowHourglass);
     if (w.set.HltCr == 1) moveCaret(w.HltLC - 1);
+    // A halt lets the countdown act; the run then stays at a code halt.
+    if (tm.Tmr2Sw == 1 || tm.Tmr2Sw == 2 || tm.Tmr2Sw == 11) {
+        if (tm.Tmr2Sw == 1) tm.Tmr2Sw = 11;
+        if (w.HLTON == Halt::DllKey || w.HLTON == Halt::DllFrmKey) w.HLTON = Halt::DllCode;
+        else if (w.HLTON == Halt::FrmKey) w.HLTON = Halt::VBCode;
+    }
 }
 
 void Interp::HltOffTr() {
@@ -263,6 +278,8 @@ void Interp::HltOffTr() {
     w.EngCtl[kep::cell::Mode] = 9;
     const bool vbHalt = w.HltOff == Halt::VBCode || w.HltOff == Halt::FrmKey;
     w.X() = vbHalt ? w.NVBINI : w.HltDX;
+    // A countdown held by the halt runs on; it resumes the run when it fires.
+    if (releaseCountdown()) return;
 
     clearLbl(Lbl2);
     h.setPointer(Pointer::Hourglass);

@@ -5,6 +5,7 @@
 // Cancel); outside programs are recorded, not started.
 #include "base/host.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -63,6 +64,17 @@ public:
     void closeMainWindow() override { closed = true; }
     void linePrinted(const QString& line) override { if (onPrintLine) onPrintLine(line); }
     void applyLayout(int n) override { layouts.push_back(n); minimized_ = n == 1; }
+    void optionsChanged() override { ++optionSyncs; }
+
+    // The calendar: the real one unless a test sets `now`.
+    QDateTime localNow() const override { return now.isValid() ? now : QDateTime::currentDateTime(); }
+    // Interval timers are only recorded; tests (and batch mode, with real
+    // timers) deliver the ticks.
+    void startIntervalTimer(TimerId id, int intervalMs) override {
+        timerOn[size_t(id)] = true;
+        timerInterval[size_t(id)] = intervalMs;
+    }
+    void stopIntervalTimer(TimerId id) override { timerOn[size_t(id)] = false; }
 
     // A user edit of the text box (sets the changed flag).
     void edit(const QString& t) { setTfxText(t); changed_ = true; }
@@ -85,6 +97,10 @@ public:
     bool showTimerOn = false;       // Timer5 would show it again at showAt
     int64_t showAt = 0;
     bool closed = false;            // the main window was closed
+    int optionSyncs = 0;            // optionsChanged calls
+    QDateTime now;                  // the calendar of localNow when valid
+    std::array<bool, kTimerCount> timerOn{};
+    std::array<int, kTimerCount> timerInterval{};
 
 private:
     std::optional<QString> answer(const FileDialogRequest& r);

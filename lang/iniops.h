@@ -50,9 +50,12 @@ public:
     bool SetTmpCh(const QString& proc);
     bool checkTmpOrReset(const QString& proc);
 
+    // The digit table CmcBT: ten different digits, else the initial value
+    // comes back and the fault is reported.
+    bool checkDigitTable();
+
 private:
     bool refuse(bool display);
-    bool checkDigitTable();
     Interp& in;
     TextOps& text;
     Workbench& w;

@@ -191,6 +191,32 @@ public:
     // Text to number (CmNTr); false after a report.
     bool CmNTr(const QString& text);
 
+    // --- settings "#" (lang/settings_cmds.cpp): PgPt on the last character
+    //     of the name; X holds the value ---
+    void SetTmp(const QString& name);
+    void SetTmpCh(const QString& name);
+
+    // --- time and timers (lang/timers.cpp) ---
+    // "$" + letter: the field of the local date and time; false after "$_".
+    bool DateTr(char16_t letter, int32_t& value);
+    void TimerTr();             // "T"
+    void timerTick(TimerId id); // Timer2, Timer3, Timer4
+    void TmrTr(const QString& action);
+    void countdownOff();
+    void weeklyOff();
+    void dateOff();
+    void allTimersOff();        // Alt+Shift+Z
+    // Left click on Lbl10, Lbl11 or Lbl12.
+    void timerLabelClick(LabelId id, bool ctrl);
+    // A key halt holds the countdown; the resumption starts it again. The
+    // error report stops every timer.
+    void holdCountdown();
+    bool releaseCountdown();    // true: the run stays halted until it fires
+    void stopAllTimers();
+    // The label a timer restart begins at, from a fresh label scan: the
+    // interpreter's position, or the engine's offset.
+    int32_t restartPosition(bool engine);
+
     // --- graph commands (graphics/graph.cpp) ---
     void GrfTr();               // g followed by the command letter
 

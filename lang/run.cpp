@@ -63,7 +63,7 @@ void Interp::KepStDll_Click() { startCommand(true); }
 void Interp::startCommand(bool engine) {
     if (w.BusySw) return;
     if (w.PgON != 0) {
-        if (w.HLTON == Halt::None || w.Timer2On) {
+        if (w.HLTON == Halt::None || w.tm.on[size_t(TimerId::Countdown)]) {
             setLbl(Lbl2, QStringLiteral("プログラム実行中"));
             setLbl(Lbl4, QStringLiteral("プログラム実行中"));
         } else {
@@ -98,7 +98,8 @@ void Interp::KepStVBTr() {
             RunStartMarks();
             if (w.set.PgStP == 1) w.PgPt = pages::wholeCaret(*this) + 1;
             if (w.PgStCntrl >= 0) {
-                w.PgPt = w.LblPt[size_t(std::clamp(w.PgStCntrl, 0, 10000))];
+                w.PgPt = restartPosition(false);
+                if (w.ErrStop) return;
                 w.PgStCntrl = -2;
             }
         }
@@ -303,7 +304,7 @@ inline void Interp::opBinary() {
     BinTr();
 }
 
-inline void Interp::opTime() { notAvailable(QStringLiteral("T")); }
+inline void Interp::opTime() { TimerTr(); }
 
 inline void Interp::opComment() {
     int32_t p = w.PgPt + 1;
@@ -342,7 +343,11 @@ inline void Interp::opEnd() {
 inline void Interp::opClock() {
     if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("$_"), kErMsg, kFXPG); return; }
     ++w.PgPt;
-    notAvailable(QStringLiteral("$") + QChar(at(w.PgPt)));
+    int32_t v = 0;
+    if (!DateTr(at(w.PgPt), v)) return;
+    w.IntX() = v;
+    lift();
+    w.X() = v;
 }
 
 inline void Interp::opSettings() {
@@ -351,7 +356,7 @@ inline void Interp::opSettings() {
     w.PgPt += 5;
     const double x = w.X();
     if (!inIntRange(x)) { err(QStringLiteral("#"), QStringLiteral("TmpMEr"), kFXPG); return; }
-    notAvailable(QStringLiteral("#") + name);
+    SetTmp(name);
 }
 
 // ---------------------------------------------------------------- loop
@@ -401,7 +406,8 @@ void Interp::FXPG() {
                 ++W.FXPGC0;                                                   \
             }                                                                 \
         }                                                                     \
-        if (W.ErrStop || W.DLLTr == 1 || W.PgON == 0 || W.HLTON != Halt::None) return; \
+        /* PgON 0 or 3: the run has ended (3: a timer waits for it) */         \
+        if (W.ErrStop || W.DLLTr == 1 || uint16_t(W.PgON - 1) > 1 || W.HLTON != Halt::None) return; \
         MORVA_FETCH()
         MORVA_FETCH()
     opNone: unknownChar(c); MORVA_NEXT()
@@ -513,7 +519,7 @@ void Interp::RunEnd() {
 // ---------------------------------------------------------------- stops
 
 void Interp::ProgramOff() {
-    w.Timer2On = false;
+    if (w.tm.on[size_t(TimerId::Countdown)] || w.lbl[Lbl10] == u"HLT") countdownOff();
     w.PgOFF = 2;
     w.EndPt = pages::wholeCaret(*this);
     RunEnd();
@@ -528,11 +534,16 @@ void Interp::HardAbort() {
 
 void Interp::EscKeyDown() {
     w.EscKey = 1;
-    if (w.PgON == 1) {
+    const bool timerRun = (w.PgON == 2 || w.PgON == 3) && w.tm.Tmr2Sw != 0;
+    if (w.PgON == 1 || timerRun) {
+        const bool running = w.PgSt == 1 && w.HLTON == Halt::None;
         if (w.HLTON != Halt::DllCode && w.HLTON != Halt::VBCode)
             w.HLTON = (w.DLLSt == 1) ? Halt::DllFrmKey : Halt::FrmKey;
         else
             w.EscKey = 0;
+        // A timer-started run that is not in its loop halts here; a running
+        // loop sees the request after the command and halts itself.
+        if (timerRun && !running) HltTr();
     }
 }
 

@@ -198,7 +198,7 @@ void TFX_GotFocus(Interp& in) {
 
 void FMain_Unload(Interp& in, IniOps& ini) {
     Workbench& w = in.w;
-    w.Timer2On = false;
+    in.stopAllTimers();
     if (w.PgON > 0) in.ProgramOff();
     in.h.setPointer(Pointer::Default);
     // Only the program's own files: TmpDr may be a folder of the user's. A
