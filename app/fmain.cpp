@@ -341,6 +341,7 @@ void FMain::buildMenus() {
     buildTextMenu();
     buildSettingsMenu();
     buildGraphMenus();
+    buildDataMenus();
     syncOptionChecks();
 }
 

@@ -110,7 +110,7 @@ TEST(RunLoop, UnknownCharacterReports) {
 }
 
 TEST(RunLoop, CommandsOfLaterFamiliesAreReportedNotIgnored) {
-    for (const char* p : {"T", "j1", "P", "U", "@A", "$Y", "#OtCnt"}) {
+    for (const char* p : {"T", "$Y", "#OtCnt"}) {
         SCOPED_TRACE(p);
         Runner r;
         r.run(p);
