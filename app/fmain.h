@@ -124,6 +124,7 @@ private:
     void buildTextMenu();
     void buildSettingsMenu();
     void buildGraphMenus();
+    void buildDataMenus();
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();

@@ -92,4 +92,89 @@ unsigned codeOf(QChar c) {
     return v;
 }
 
+namespace {
+
+// One code converted on an open descriptor, its shift state reset first.
+bool convertOne(Iconv& cv, const char* in, size_t inLen, char* out, size_t outLen, size_t& written) {
+    iconv(cv.cd, nullptr, nullptr, nullptr, nullptr);
+    char* ip = const_cast<char*>(in);
+    char* op = out;
+    size_t inLeft = inLen, outLeft = outLen;
+    if (iconv(cv.cd, &ip, &inLeft, &op, &outLeft) == size_t(-1) || inLeft != 0) return false;
+    written = size_t(op - out);
+    return true;
+}
+
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); }
+
+// A decoded code: one UTF-16 unit (CP932 has nothing beyond the BMP).
+QChar decodeCode(Iconv& cv, unsigned code, bool twoBytes) {
+    char in[2];
+    size_t n = 0;
+    if (twoBytes) in[n++] = char(code >> 8);
+    in[n++] = char(code & 0xFF);
+    char out[8];
+    size_t written = 0;
+    if (!convertOne(cv, in, n, out, sizeof out, written) || written != 2)
+        return twoBytes ? QChar(0xFF1F) : QChar(u'?');
+    return QChar(char16_t(uint8_t(out[0]) | (uint8_t(out[1]) << 8)));
+}
+
+} // namespace
+
+QString hexCodes(const QString& text) {
+    QString out;
+    out.reserve(text.size() * 2);
+    Iconv cv("CP932", "UTF-16LE");
+    const char* data = reinterpret_cast<const char*>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype units = text[i].isHighSurrogate() && i + 1 < text.size() &&
+                                        text[i + 1].isLowSurrogate()
+                                    ? 2
+                                    : 1;
+        char buf[8];
+        size_t written = 0;
+        if (!convertOne(cv, data + 2 * i, size_t(2 * units), buf, sizeof buf, written) ||
+            written == 0 || written > 2) {
+            out += QStringLiteral("3F");
+        } else {
+            for (size_t k = 0; k < written; ++k)
+                out += QStringLiteral("%1").arg(uint8_t(buf[k]), 2, 16, QChar('0')).toUpper();
+        }
+        i += units - 1;
+    }
+    return out;
+}
+
+QString fromHexCodes(const QString& hex) {
+    QString out;
+    Iconv cv("UTF-16LE", "CP932");
+    const qsizetype n = hex.size();
+    for (qsizetype i = 0; i < n; i += 2) {
+        if (i + 1 >= n || !isHex(hex[i]) || !isHex(hex[i + 1])) {
+            out += QChar(u'?');
+            continue;
+        }
+        const unsigned b = hex.mid(i, 2).toUInt(nullptr, 16);
+        if ((b >= 0x80 && b <= 0x9F) || b >= 0xE0) {
+            if (i + 3 >= n) break;
+            if (isHex(hex[i + 2]) && isHex(hex[i + 3])) {
+                out += decodeCode(cv, hex.mid(i, 4).toUInt(nullptr, 16), true);
+                i += 2;
+            } else {
+                out += QChar(0xFF1F);
+            }
+            continue;
+        }
+        out += decodeCode(cv, b, false);
+    }
+    return out;
+}
+
+QString charOfByte(unsigned byte) {
+    if (byte > 0xFF || (byte >= 0x80 && byte <= 0x9F) || byte >= 0xE0) return QStringLiteral("?");
+    Iconv cv("UTF-16LE", "CP932");
+    return QString(decodeCode(cv, byte, false));
+}
+
 } // namespace morva::cp932

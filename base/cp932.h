@@ -34,4 +34,16 @@ Encoded encodeExact(const QString& text);
 // bytes read as a number); '?' (0x3F) when the code page has no such character.
 unsigned codeOf(QChar c);
 
+// The codes of the characters of a text in upper-case hexadecimal, joined:
+// two digits for a one-byte character, four for a double-byte one, "3F" for
+// a character the code page lacks (a surrogate pair counts as one).
+QString hexCodes(const QString& text);
+// The reverse: pairs of upper-case hexadecimal digits, a lead byte (80..9F,
+// E0..FF) taking the next pair with it. A pair that is no hexadecimal number
+// and an unassigned single byte give "?", a double-byte code that is no
+// character "？"; a lead byte without a full pair after it ends the text.
+QString fromHexCodes(const QString& hex);
+// The character of a one-byte code; "?" for lead and unassigned bytes.
+QString charOfByte(unsigned byte);
+
 } // namespace morva::cp932

@@ -4,6 +4,7 @@
 #include "graphics/picture.h"
 #include "lang/interp.h"
 #include "base/numtext.h"
+#include "lang/print_cmds.h"
 #include "lang/records.h"
 #include "lang/sendkeys.h"
 #include "lang/textarg.h"
@@ -338,7 +339,7 @@ void Control::run() {
         bnry::clear(in, n);
         return lbl2(QStringLiteral("BnryM") + QString::number(n) + QStringLiteral("をクリアー"));
     }
-    if (is(u"DD")) return in.notAvailable(QStringLiteral("%DD"));
+    if (is(u"DD")) return prnt::recordToDataBox(in);
     if (is(u"D0") || is(u"D1")) return ops.DtTxtBxVw(is(u"D1"));
     if (is(u"CP") || is(u"CJ") || is(u"CG") || nDigitName(u"CJ", u"", 0, 9, n) || nDigitName(u"CG", u"", 0, 9, n))
         return cursor();

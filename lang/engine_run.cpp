@@ -272,9 +272,23 @@ bool Interp::FXPGDLL() {
     }
     w.VBDLLTr = QStringLiteral("DLL+VB");
     bool served = false;
-    // The engine leaves its position on the character after "P"; a "P" at the
-    // very end of the text has none, and the position is the "P" itself.
-    if (c == u'P' && next != u'J' && next != 0) w.EngCtl[kep::cell::Pos] -= 1;
+    // The engine leaves its position on the character after "@" or "P"; in
+    // a graph segment it counts from the segment's start.
+    const int32_t base = w.GrfTrSw ? w.en.GrfStDll : 0;
+    if (c == u'@') {
+        w.PgPt = w.EngCtl[kep::cell::Pos] + base + 1;
+        VBTr1();
+        w.EngCtl[kep::cell::Pos] = w.PgPt - base - 1;
+        served = true;
+    } else if (c == u'P' && next == u'J') {
+        w.PgPt = w.EngCtl[kep::cell::Pos] + 1;
+        PrntJ();
+        served = true;
+    } else if (c == u'P' && next != 0) {
+        // A "P" at the very end of the text has no next character, and the
+        // position is the "P" itself.
+        w.EngCtl[kep::cell::Pos] -= 1;
+    }
     w.EngCtl[kep::cell::Char] = w.EngCtl[kep::cell::NextChar] = w.EngCtl[kep::cell::Version] = 0;
     if (w.ErrStop) return false;
     if (!served) return handBackToInterpreter();

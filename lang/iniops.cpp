@@ -3,6 +3,7 @@
 #include "base/color.h"
 #include "graphics/graph.h"
 #include "lang/interp.h"
+#include "lang/print_cmds.h"
 #include "settings/inifile.h"
 #include "base/filename.h"
 #include "text/pages.h"
@@ -125,6 +126,7 @@ bool IniOps::INILoad() {
         w.pic.foreColor = colour;
     }
     if (!checkDigitTable()) return false;
+    if (!prnt::MDtRcTr(in, w.set.MDtRc)) return false;
 
     // 8.
     if (!r.unknownKey.isEmpty()) {
@@ -340,8 +342,8 @@ void IniOps::INIFNew_Click() {
     in.clearLbl(Lbl3);
     in.setLblColor(Lbl2, w.set.LblClr);
     if (!INILoad()) return;
-    // Reading the print format, the port check and the database window join
-    // with their Parts.
+    if (!prnt::MDtRcTr(in, w.set.MDtRc)) return;
+    // The port check and the database window join with their Parts.
     in.PrgrmINI();
     if (w.ErrStop) return;
     in.setLbl(Lbl2, QStringLiteral("INIファイルで初期化"));

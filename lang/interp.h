@@ -176,7 +176,13 @@ public:
     void BackquoteTr();         // `: show X and IntX
     void DQuoteTr();            // ": X to the data text box
     void JTr();                 // J and j
-    void UTr();                 // U
+    void UTr();                 // U                (lang/jrecord_cmds.cpp)
+    void jRcTr();               // j                (lang/jrecord_cmds.cpp)
+    void PrntTr();              // P                (lang/print_cmds.cpp)
+    void PrntChShw(double row, char16_t form);   // X P r ; text, X P r J n
+    void PrntJ();               // X PJ
+    void PrntMDt(double count); // X P count * letter
+    void VBTr1();               // @, PgPt on the character after it (lang/format_cmds.cpp)
     void CntrlTr();             // % followed by a control command
     void CntrlExec();           // runs rc.CntrlSX (also the timers' entry)
     // Text arguments: the delimited scan (one or two delimiters) and the line

@@ -137,8 +137,6 @@ void Interp::DQuoteTr() {
     h.yield();
 }
 
-void Interp::UTr() { notAvailable(QStringLiteral("U")); }
-
 namespace {
 
 // "JJ" and "Ju": the record in J x split into fields, stored into J (text)
@@ -235,7 +233,7 @@ void splitRecord(JCmd& j, int32_t x, bool text) {
 
 void Interp::JTr() {
     if (w.PgCh == u'j') {
-        notAvailable(QStringLiteral("j"));
+        jRcTr();
         return;
     }
     RecordState& r = w.rc;

@@ -5,6 +5,7 @@
 #include "graphics/graph.h"
 #include "graphics/picture.h"
 #include "lang/picture_memory.h"
+#include "lang/print_cmds.h"
 #include "base/cp932.h"
 #include "text/pages.h"
 
@@ -313,7 +314,7 @@ inline void Interp::opComment() {
     w.PgPt = std::min(p, w.PgLen);
 }
 
-inline void Interp::opPrint() { notAvailable(QStringLiteral("P")); }
+inline void Interp::opPrint() { PrntTr(); }
 
 inline void Interp::opControl() {
     if (at(w.PgPt + 1) != u'G') CntrlTr();
@@ -326,7 +327,7 @@ inline void Interp::opEngineOnly(char16_t c) {
 inline void Interp::opFormat() {
     if (w.PgLen - w.PgPt <= 0) { err(QStringLiteral("@_"), kErMsg, kFXPG); return; }
     ++w.PgPt;
-    notAvailable(QStringLiteral("@") + QChar(at(w.PgPt)));
+    VBTr1();
 }
 
 inline void Interp::opHalt() {
@@ -510,7 +511,7 @@ void Interp::RunEnd() {
 
         if (w.set.KepRc == 1 && !h.setClipboardText(numText(w.X())))
             fault(521, QStringLiteral("KepClpBRcTr"));
-        // Saving recorded data at run end joins with the print commands.
+        if (w.ErrStop == 0) prnt::runEndSave(*this);
     }
     w.EngCtl[kep::cell::Halt] = 0;
     w.PgON = (w.PgON == 2) ? 3 : 0;

@@ -8,6 +8,18 @@
 
 namespace morva {
 
+// The print format of the memory-data print, parsed from the setting MDtRc.
+struct MDtFormat {
+    QString label = QStringLiteral("MN");     // 0, N, MN, MN=
+    QString value = QStringLiteral("0");      // 0, C, CC, D, DC, DCC, T, TC, TCC
+    int32_t lineLen = 80;                      // 10..1000
+    int32_t itemWidth = 0;                     // 0: chosen by the command
+    QString align = QStringLiteral("RS");     // LZ, LS, RS
+    QString lineMode = QStringLiteral("L");   // L, +, *, #, +L, *L, #L
+    int32_t firstLen = 0;
+    QString dest = QStringLiteral("Z");       // 0, Z, P, M, M+, T, T+, F, MF, TF
+};
+
 struct RecordState {
     // Memory J: cells 0..22001, 0..22000 addressable.
     std::vector<QString> JMmry = std::vector<QString>(22002);
@@ -23,6 +35,8 @@ struct RecordState {
 
     // --- data text box BxTxD: whole data text = DtTxBox + DtTxRest ---
     QString DtTxBox, DtTxRest, DtTxName;
+
+    MDtFormat mdt;
 
     // --- control commands ---
     QString CntrlSX;           // the command text after "%"

@@ -110,7 +110,7 @@ TEST(RunLoop, UnknownCharacterReports) {
 }
 
 TEST(RunLoop, CommandsOfLaterFamiliesAreReportedNotIgnored) {
-    for (const char* p : {"j1", "P", "U", "@A"}) {
+    for (const char* p : {"%*S "}) {
         SCOPED_TRACE(p);
         Runner r;
         r.run(p);
