@@ -1,6 +1,7 @@
 // The settings command "#": a five-character name, a numeric value from X or
 // a text written after the name. Only the live settings change.
 #include "lang/interp.h"
+#include "lang/print_cmds.h"
 #include "lang/iniops.h"
 #include "base/numtext.h"
 #include "graphics/graph.h"
@@ -245,6 +246,7 @@ void Interp::SetTmpCh(const QString& name) {
         show(name + QStringLiteral(" = ") + QString(t.size(), QChar('*')));
         return;
     } else if (name == u"MDtRc") {
+        if (!prnt::MDtRcTr(*this, t)) return;
         s.MDtRc = t;
     } else if (name == u"DBSet") {
         s.DBSet = t;

@@ -158,6 +158,7 @@ TEST(SettingsCmd, Reports) {
         {"#TxFDr []", "]の前に文字がない", "ChrTr1", 9},
         {"#TxFDr [abc", "]がない", "ChrTr1", 12},
         {"#CmcBT [123]", "数字が少ない", "CmmcBTTB", 0},
+        {"#MDtRc [N,0,80]", "MDtRc コンマ(,) がない 3", "MDtRcTr", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
