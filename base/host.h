@@ -21,6 +21,8 @@
 
 namespace morva {
 
+class PrintDevice;
+
 enum LabelId : int {
     Lbl1, Lbl2, Lbl3, Lbl4, Lbl5, Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12,
     LPgMssg, LCrMv, LSrRrArLmt, LabelCount
@@ -166,6 +168,13 @@ public:
     virtual void applyLayout(int n) {}
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
     virtual void recentFilesChanged() {}
+
+    // --- printing: the system's printers (base/print_device.h); nullptr
+    //     when there are none to ask (batch mode, tests).
+    virtual PrintDevice* printDevice() { return nullptr; }
+    // The print window's state or preview changed (PrintState, w.pr):
+    // show the preview page in BxPctrCpy1, sync the window's buttons.
+    virtual void printChanged() {}
 };
 
 } // namespace morva
