@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFont>
 #include <QPageSize>
+#include <QSizeF>
 #include <QString>
 #include <array>
 #include <vector>

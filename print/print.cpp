@@ -116,6 +116,11 @@ void dropJob(Core& in) {
     p.sent = false;
 }
 
+// "スタート" and "プレビュー" on settings that failed the check.
+void refused(Core& in) {
+    message(in, QStringLiteral("サイズ設定が正しくない  ( ") + st(in).LMssgPr + QStringLiteral(" )"));
+}
+
 bool idle(Core& in) {
     if (st(in).PrntSt == 0) return true;
     message(in, QStringLiteral("印刷中  ( 送信終了 / キャンセル / プレビュー終了 )"));
@@ -324,7 +329,7 @@ void start(Core& in) {
     Setup s;
     Check c;
     if (!checkForJob(in, s, c)) {
-        message(in, QStringLiteral("サイズ設定が正しくない"));
+        refused(in);
         return;
     }
     auto job = std::make_shared<Job>();
@@ -453,7 +458,7 @@ void preview(Core& in) {
     Setup s;
     Check c;
     if (!checkForJob(in, s, c)) {
-        message(in, QStringLiteral("サイズ設定が正しくない"));
+        refused(in);
         return;
     }
     auto job = std::make_shared<Job>();
