@@ -25,7 +25,10 @@ class QMenu;
 
 namespace morva {
 
+class FPrnt;
 class PictureWidget;
+class PrintPreview;
+class QtPrintDevice;
 
 class FMain : public QMainWindow, public Host {
     Q_OBJECT
@@ -102,6 +105,11 @@ public:
     void minimizeWindow() override;
     void applyLayout(int n) override;
     void recentFilesChanged() override;
+    PrintDevice* printDevice() override;
+    void printChanged() override;
+    // The print window (made at its first opening) and the preview box.
+    FPrnt* printWindow();
+    QWidget* printPreview() const;
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -121,6 +129,7 @@ private:
     void buildTextMenu();
     void buildSettingsMenu();
     void buildGraphMenus();
+    void buildPrintMenus();
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();
@@ -137,6 +146,9 @@ private:
     QPlainTextEdit* data_ = nullptr;
     QLineEdit* input_ = nullptr;
     PictureWidget* pictureWidget_ = nullptr;
+    PrintPreview* printPreview_ = nullptr;
+    FPrnt* fprnt_ = nullptr;
+    std::unique_ptr<QtPrintDevice> printDevice_;
     QMenu* fileMenu_ = nullptr;
     QMenu* memoryMenu_ = nullptr;
     std::array<QLineEdit*, 3> txyz_{};

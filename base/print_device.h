@@ -33,7 +33,8 @@ public:
     // The painter on the job's device has ended: send the job. False with a
     // reason when the system did not take it.
     virtual bool endJob(QString* why) = 0;
-    // Throws the open job away; nothing is printed.
+    // Throws the open job away; nothing is printed. The device stays valid
+    // until the next beginJob, so the painter on it can still end.
     virtual void abortJob() = 0;
 };
 
