@@ -50,7 +50,7 @@ struct PrintState {
     QString LMssgPr, LblPgA, LDrvrSzNm;
     QString LPprSz1 = QStringLiteral("縦"), LPprSz2 = QStringLiteral("横");
 
-    // The open job or preview (print/job.h); none while idle.
+    // The open job or preview (print/print.cpp); none while idle.
     std::shared_ptr<print::Job> job;
     int32_t previewSheet = 0;   // the sheet BxPctrCpy1 shows
     int32_t layoutBefore = 0;   // WndSt before the preview
