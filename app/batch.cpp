@@ -7,6 +7,7 @@
 #include "base/cp932.h"
 #include "base/safe_write.h"
 #include "text/textops.h"
+#include "print/print.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -73,7 +74,7 @@ void out(FILE* f, const QString& s) {
 
 const char* const kUsage =
     "usage: morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS] "
-    "[--png OUT.png] [--data OUT.txt] [--mem OUT.txt] FILE";
+    "[--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf] FILE";
 
 int usage(const QString& why) {
     out(stderr, QStringLiteral("morva: ") + why);
@@ -107,13 +108,31 @@ bool readProgram(const QString& path, QString& text, QString& why) {
     return true;
 }
 
+// --print-pdf: the print window's job on FILE's text, into a PDF file.
+int printBatch(Interp& in, const QString& text, const QString& file, const QString& pdf) {
+    Workbench& w = in.w;
+    print::load(in);
+    w.pr.text = text;
+    w.pr.textName = file == QStringLiteral("-") ? QString() : file;
+    QString why;
+    const bool ok = print::printPdf(in, pdf, &why);
+    out(stderr, QStringLiteral("LMssgPr: ") + w.pr.LMssgPr);
+    out(stderr, QStringLiteral("LblPgA: ") + w.pr.LblPgA);
+    if (!ok) {
+        out(stderr, QStringLiteral("morva: cannot print ") + pdf + QStringLiteral(": ") + why);
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 QString usageText() {
     return QStringLiteral(
         "usage: morva [FILE]\n"
         "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS]\n"
-        "                     [--png OUT.png] [--data OUT.txt] [--mem OUT.txt] FILE\n"
+        "                     [--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf]\n"
+        "                     FILE\n"
         "       morva --help\n"
         "\n"
         "The window opens FILE by its kind: a text is shown in the program text box\n"
@@ -131,6 +150,9 @@ QString usageText() {
         "  --png OUT.png    write the picture box after the run\n"
         "  --data OUT.txt   write the data text after the run\n"
         "  --mem OUT.txt    write the memories after the run\n"
+        "  --print-pdf OUT.pdf  print FILE's text into a PDF with the print settings\n"
+        "                   of the settings file, as the print window would; FILE is\n"
+        "                   not run\n"
         "A pause (\"T*,\") or countdown (\"T%\") is waited for; a run left waiting only\n"
         "for a weekly or date timer ends, with a line on standard error.\n"
         "Standard output: the lines printed in the picture box; standard error: the\n"
@@ -141,7 +163,7 @@ QString usageText() {
 
 int runBatch(const QStringList& args) {
     bool engine = false, allowSession = false;
-    QString png, data, mem, iniFile, file, timeoutText;
+    QString png, data, mem, iniFile, file, timeoutText, pdf;
     bool haveFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -153,6 +175,7 @@ int runBatch(const QStringList& args) {
                          : a == QStringLiteral("--mem")  ? &mem
                          : a == QStringLiteral("--ini")  ? &iniFile
                          : a == QStringLiteral("--timeout") ? &timeoutText
+                         : a == QStringLiteral("--print-pdf") ? &pdf
                                                          : nullptr;
         if (value) {
             if (i + 1 >= args.size())
@@ -203,6 +226,8 @@ int runBatch(const QStringList& args) {
         }
         wb->ErrStop = 0;
     }
+
+    if (!pdf.isEmpty()) return printBatch(in, text, file, pdf);
 
     host.onPrintLine = [](const QString& line) { out(stdout, line); };
     host.setTfxText(text);

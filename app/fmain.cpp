@@ -1,4 +1,6 @@
 #include "app/fmain.h"
+#include "app/fprnt.h"
+#include "app/qt_print_device.h"
 #include "app/clipboard_image.h"
 #include "app/sendkeys_window.h"
 #include "app/menu_item.h"
@@ -181,6 +183,9 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     }
     pictureWidget_ = new PictureWidget(*interp_, tfx_, central);
     col->addWidget(pictureWidget_, 6);
+    printPreview_ = new PrintPreview(*interp_, central);
+    printPreview_->hide();
+    col->addWidget(printPreview_, 6);
     auto* bottom = row({Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12, LSrRrArLmt});
     auto* end = new QPushButton(QStringLiteral("終了"), central);
     end->setObjectName(QStringLiteral("BEnd"));
@@ -279,6 +284,7 @@ void FMain::loadPendingPicture() {
 
 void FMain::buildMenus() {
     buildFileMenu();
+    buildPrintMenus();
     QMenu* run = menuBar()->addMenu(QStringLiteral("計算 (&K)"));
     connect(menuItem(run, "KepStVB", QStringLiteral("計算スタート   [VB] (&V)"), Qt::Key_F11),
             &QAction::triggered, this, [this] { interp_->KepStVB_Click(); });

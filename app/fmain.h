@@ -25,7 +25,10 @@ class QMenu;
 
 namespace morva {
 
+class FPrnt;
 class PictureWidget;
+class PrintPreview;
+class QtPrintDevice;
 
 class FMain : public QMainWindow, public Host {
     Q_OBJECT
@@ -105,6 +108,11 @@ public:
     void optionsChanged() override { syncOptionChecks(); }
     void startIntervalTimer(TimerId id, int intervalMs) override;
     void stopIntervalTimer(TimerId id) override;
+    PrintDevice* printDevice() override;
+    void printChanged() override;
+    // The print window (made at its first opening) and the preview box.
+    FPrnt* printWindow();
+    QWidget* printPreview() const;
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -125,6 +133,7 @@ private:
     void buildSettingsMenu();
     void buildGraphMenus();
     void buildDataMenus();
+    void buildPrintMenus();
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();
@@ -141,6 +150,9 @@ private:
     QPlainTextEdit* data_ = nullptr;
     QLineEdit* input_ = nullptr;
     PictureWidget* pictureWidget_ = nullptr;
+    PrintPreview* printPreview_ = nullptr;
+    FPrnt* fprnt_ = nullptr;
+    std::unique_ptr<QtPrintDevice> printDevice_;
     QMenu* fileMenu_ = nullptr;
     QMenu* memoryMenu_ = nullptr;
     std::array<QLineEdit*, 3> txyz_{};

@@ -22,6 +22,8 @@
 
 namespace morva {
 
+class PrintDevice;
+
 enum LabelId : int {
     Lbl1, Lbl2, Lbl3, Lbl4, Lbl5, Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12,
     LPgMssg, LCrMv, LSrRrArLmt, LabelCount
@@ -184,6 +186,13 @@ public:
     // while a tick of the same timer is being served.
     virtual void startIntervalTimer(TimerId, int intervalMs) {}
     virtual void stopIntervalTimer(TimerId) {}
+
+    // --- printing: the system's printers (base/print_device.h); nullptr
+    //     when there are none to ask (batch mode, tests).
+    virtual PrintDevice* printDevice() { return nullptr; }
+    // The print window's state or preview changed (PrintState, w.pr):
+    // show the preview page in BxPctrCpy1, sync the window's buttons.
+    virtual void printChanged() {}
 };
 
 } // namespace morva

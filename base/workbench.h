@@ -15,6 +15,7 @@
 #include "lang/state_flow.h"
 #include "lang/state_records.h"
 #include "lang/state_timers.h"
+#include "print/state_print.h"
 
 #include <QString>
 #include <array>
@@ -134,6 +135,7 @@ struct Workbench {
     QString OSVr;    // "OSVr major.minor_platform" for the version display
     PictureBox pic;
     GraphState gr;   // graph, pictures, binary memories
+    PrintState pr;   // the print window and its job
 };
 
 } // namespace morva

@@ -2,6 +2,8 @@
 // The picture box BxPctrF as a drawing surface: a persistent QImage painted
 // with QPainter in a user scale. It knows nothing of widgets, so batch mode
 // and tests draw exactly what the window shows.
+#include "base/fontmap.h"
+
 #include <QFont>
 #include <QImage>
 #include <QPen>
@@ -11,8 +13,6 @@
 namespace morva {
 
 class Host;
-
-QString mapFontFamily(const QString& name);
 
 class PictureBox {
 public:

@@ -7,6 +7,7 @@
 #include "settings/inifile.h"
 #include "base/filename.h"
 #include "text/pages.h"
+#include "print/print.h"
 #include "base/textfile.h"
 #include "text/textops.h"
 
@@ -148,6 +149,7 @@ void IniOps::applyLive() {
     w.GrfCell[10] = s.PLClr;
     w.IntReg[kep::cell::Quota] = s.OtCnt;
     text.applyLook();
+    print::load(in);
     in.setLbl(LPgMssg, s.PgStP == 1 ? QStringLiteral("CrsSt") : QString());
     in.setLbl(LCrMv, crsMvWord(s.CrsMv));
 
