@@ -26,6 +26,7 @@ class QMenu;
 namespace morva {
 
 class PictureWidget;
+class FSrch;
 
 class FMain : public QMainWindow, public Host {
     Q_OBJECT
@@ -102,6 +103,12 @@ public:
     void minimizeWindow() override;
     void applyLayout(int n) override;
     void recentFilesChanged() override;
+    // Search and replace (app/fmain_search_menus.cpp).
+    std::pair<int, int> tfxSelection() const override;
+    void replaceTfxRange(int start, int len, const QString& text) override;
+    void markTfx(int start, int len) override;
+    SearchWindow* searchWindow() override;
+    FSrch* fsrch() const { return fsrch_; }
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -121,6 +128,8 @@ private:
     void buildTextMenu();
     void buildSettingsMenu();
     void buildGraphMenus();
+    void buildSearchMenu();
+    bool searchLabelClick(QObject* obj, QEvent* ev);
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();
@@ -137,6 +146,7 @@ private:
     QPlainTextEdit* data_ = nullptr;
     QLineEdit* input_ = nullptr;
     PictureWidget* pictureWidget_ = nullptr;
+    FSrch* fsrch_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* memoryMenu_ = nullptr;
     std::array<QLineEdit*, 3> txyz_{};

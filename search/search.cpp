@@ -589,7 +589,10 @@ void hideRow(Core& in) {
 }
 
 void mainActivated(Core& in) {
-    if (S(in).loaded) in.setLbl(Lbl2, QStringLiteral("検索ウィンドウ  ⇒  F2  or  Shift + F2"));
+    // Only while the window stands open behind: after F3 closed it, Lbl2
+    // keeps the hit.
+    if (S(in).loaded && S(in).visible)
+        in.setLbl(Lbl2, QStringLiteral("検索ウィンドウ  ⇒  F2  or  Shift + F2"));
 }
 
 // ---------------------------------------------------------------- the window
