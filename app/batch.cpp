@@ -88,6 +88,8 @@ QString usageText() {
         "usage: morva [FILE]\n"
         "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--png OUT.png]\n"
         "                     [--data OUT.txt] [--mem OUT.txt] FILE\n"
+        "       morva --batch --find TEXT [--replace TEXT --text-out OUT]\n"
+        "                     [--area all|front|rear] [--ref N] [--limit N] [--code] [--case] FILE\n"
         "       morva --help\n"
         "\n"
         "The window opens FILE by its kind: a text is shown in the program text box\n"
@@ -104,12 +106,22 @@ QString usageText() {
         "  --png OUT.png    write the picture box after the run\n"
         "  --data OUT.txt   write the data text after the run\n"
         "  --mem OUT.txt    write the memories after the run\n"
+        "--batch --find searches FILE (CP932) as the search window would: one pass\n"
+        "of search steps (a line per hit, then the totals), then the count:\n"
+        "  --replace TEXT   replace every hit in the area and write the text to\n"
+        "  --text-out OUT   (CP932, line ends kept)\n"
+        "  --area AREA      all (default), front (1 .. --ref) or rear (--ref .. --limit)\n"
+        "  --ref N          the reference position (default 1); --limit N the rear\n"
+        "                   area's limit (default the length)\n"
+        "  --code           TEXT is hexadecimal code points (00410042 is \"AB\")\n"
+        "  --case           ignore letter case\n"
         "Standard output: the lines printed in the picture box; standard error: the\n"
         "labels Lbl2, Lbl3 and Lbl4. Exit status 0 after a normal end, 1 after an\n"
         "error report, 2 for wrong options or a FILE that cannot be read.\n");
 }
 
 int runBatch(const QStringList& args) {
+    if (args.contains(QStringLiteral("--find"))) return runSearchBatch(args);
     bool engine = false, allowSession = false;
     QString png, data, mem, iniFile, file;
     bool haveFile = false;
