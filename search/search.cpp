@@ -176,7 +176,18 @@ qsizetype countArea(Core& in) {
     return n;
 }
 
-void step(Core& in);
+// Steps repeat quickly over a long text: gather only when the box or the
+// whole text changed since the last step gathered (a change of TFXAll
+// parts it from the copy kept here).
+void gatherForStep(Core& in) {
+    SearchState& s = S(in);
+    const QString box = in.h.tfxText();
+    if (!s.gatheredWhole.isEmpty() && in.w.TFXAll.isSharedWith(s.gatheredWhole) && box == s.gatheredBox)
+        return;
+    in.wholeTextGather();
+    s.gatheredWhole = in.w.TFXAll;
+    s.gatheredBox = box;
+}
 
 void hitSearch(Core& in) {
     SearchState& s = S(in);
@@ -256,7 +267,7 @@ void step(Core& in) {
         return;
     }
     if (!jump) addHistory(s.findList, t, true);
-    in.wholeTextGather();
+    gatherForStep(in);
     if (in.w.TFXAll.isEmpty()) {
         setMessage(in, QStringLiteral("テキストボックスに文字がない"));
         s.SrchIX = true;

@@ -43,6 +43,9 @@ struct SearchState {
     bool SrchIX = false;        // the last request did not move the caret
     bool clipboardSearch = false;   // Ctrl+U: the clipboard text is searched
     bool stepRunning = false;   // steps are not re-entered
+    // The whole text and the box as the last step gathered them: while both
+    // stand, repeated steps need not gather again.
+    QString gatheredWhole, gatheredBox;
     QString FndTxtCh, RplcTxtCh;    // the pair of the last single replacement
     QString SrchRslt, RplcRslt;     // last search and replacement messages
     bool CmbFDrpDwn = false, CmbRDrpDwn = false;   // drop-down opened by F4
