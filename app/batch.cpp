@@ -133,6 +133,8 @@ QString usageText() {
         "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS]\n"
         "                     [--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf]\n"
         "                     FILE\n"
+        "       morva --batch --find TEXT [--replace TEXT --text-out OUT]\n"
+        "                     [--area all|front|rear] [--ref N] [--limit N] [--code] [--case] FILE\n"
         "       morva --help\n"
         "\n"
         "The window opens FILE by its kind: a text is shown in the program text box\n"
@@ -155,6 +157,15 @@ QString usageText() {
         "                   not run\n"
         "A pause (\"T*,\") or countdown (\"T%\") is waited for; a run left waiting only\n"
         "for a weekly or date timer ends, with a line on standard error.\n"
+        "--batch --find searches FILE (CP932) as the search window would: one pass\n"
+        "of search steps (a line per hit, then the totals), then the count:\n"
+        "  --replace TEXT   replace every hit in the area and write the text to\n"
+        "  --text-out OUT   (CP932, line ends kept)\n"
+        "  --area AREA      all (default), front (1 .. --ref) or rear (--ref .. --limit)\n"
+        "  --ref N          the reference position (default 1); --limit N the rear\n"
+        "                   area's limit (default the length)\n"
+        "  --code           TEXT is hexadecimal code points (00410042 is \"AB\")\n"
+        "  --case           ignore letter case\n"
         "Standard output: the lines printed in the picture box; standard error: the\n"
         "labels Lbl2, Lbl3 and Lbl4. Exit status 0 after a normal end, 1 after an\n"
         "error report, 2 for wrong options or a FILE that cannot be read, 3 when\n"
@@ -162,6 +173,7 @@ QString usageText() {
 }
 
 int runBatch(const QStringList& args) {
+    if (args.contains(QStringLiteral("--find"))) return runSearchBatch(args);
     bool engine = false, allowSession = false;
     QString png, data, mem, iniFile, file, timeoutText, pdf;
     bool haveFile = false;

@@ -2,6 +2,7 @@
 #include "app/fprnt.h"
 #include "app/qt_print_device.h"
 #include "app/clipboard_image.h"
+#include "app/fsrch.h"
 #include "app/sendkeys_window.h"
 #include "app/menu_item.h"
 #include "app/process_start.h"
@@ -227,6 +228,8 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
 
 FMain::~FMain() {
     qApp->removeEventFilter(this);
+    // The search window works on the state: it goes first.
+    delete fsrch_;
 }
 
 QWidget* FMain::pictureBox() const { return pictureWidget_; }
@@ -350,6 +353,7 @@ void FMain::buildMenus() {
     buildSettingsMenu();
     buildGraphMenus();
     buildDataMenus();
+    buildSearchMenu();
     syncOptionChecks();
 }
 
@@ -801,6 +805,7 @@ bool FMain::labelClick(QObject* obj, QEvent* ev) {
 
 bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::MouseButtonPress) {
+        if (searchLabelClick(obj, ev)) return true;
         if (labelClick(obj, ev)) return true;
         auto* me = static_cast<QMouseEvent*>(ev);
         if (obj == data_->viewport() && me->button() == Qt::LeftButton &&

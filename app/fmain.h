@@ -29,6 +29,7 @@ class FPrnt;
 class PictureWidget;
 class PrintPreview;
 class QtPrintDevice;
+class FSrch;
 
 class FMain : public QMainWindow, public Host {
     Q_OBJECT
@@ -113,6 +114,12 @@ public:
     // The print window (made at its first opening) and the preview box.
     FPrnt* printWindow();
     QWidget* printPreview() const;
+    // Search and replace (app/fmain_search_menus.cpp).
+    std::pair<int, int> tfxSelection() const override;
+    void replaceTfxRange(int start, int len, const QString& text) override;
+    void markTfx(int start, int len) override;
+    SearchWindow* searchWindow() override;
+    FSrch* fsrch() const { return fsrch_; }
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -134,6 +141,8 @@ private:
     void buildGraphMenus();
     void buildDataMenus();
     void buildPrintMenus();
+    void buildSearchMenu();
+    bool searchLabelClick(QObject* obj, QEvent* ev);
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();
@@ -153,6 +162,7 @@ private:
     PrintPreview* printPreview_ = nullptr;
     FPrnt* fprnt_ = nullptr;
     std::unique_ptr<QtPrintDevice> printDevice_;
+    FSrch* fsrch_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QMenu* memoryMenu_ = nullptr;
     std::array<QLineEdit*, 3> txyz_{};

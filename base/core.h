@@ -44,6 +44,16 @@ public:
     virtual void PctrBClr() = 0;
     // The cursor position line of Lbl1.
     virtual void showCursorPos() = 0;
+    // The page model cut the whole text again (its length may have changed).
+    virtual void wholeTextCut() {}
+    // The page model for the parts that work on the whole program text
+    // (search): gather TFXAll from the box, show a new whole text on the
+    // current page, the caret as a 0-based whole-text position, and placing
+    // it before such a position (its page shown first).
+    virtual void wholeTextGather() {}
+    virtual void wholeTextSet(const QString& text) {}
+    virtual int wholeTextCaret() const { return 0; }
+    virtual void wholeTextCaretTo(int pos) {}
 
     static int64_t nowMs();
 

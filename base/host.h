@@ -12,12 +12,15 @@
 // Texts crossing this interface use CR LF line ends and positions count a
 // line break as two characters, whatever the widgets store.
 #include <QDateTime>
+#include "base/search_window.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <Qt>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace morva {
@@ -193,6 +196,24 @@ public:
     // The print window's state or preview changed (PrintState, w.pr):
     // show the preview page in BxPctrCpy1, sync the window's buttons.
     virtual void printChanged() {}
+
+    // --- search and replace: the selection of TFX, replacing a range of it
+    //     as the user's own edit would, marking a found text, and the
+    //     search window (none without a desktop). Box positions, CR LF.
+    // The selection as start and length; the caret and 0 without one.
+    virtual std::pair<int, int> tfxSelection() const { return {caret(), 0}; }
+    // `len` characters at `start` become `text`; the caret goes before it
+    // and TFXChng is set.
+    virtual void replaceTfxRange(int start, int len, const QString& text) {
+        QString t = tfxText();
+        t.replace(start, len, text);
+        setTfxText(t);
+        setTfxChanged();
+        setCaret(start);
+    }
+    // Shows `len` characters at `start` as the hit found; 0 removes the mark.
+    virtual void markTfx(int start, int len) {}
+    virtual SearchWindow* searchWindow() { return nullptr; }
 };
 
 } // namespace morva

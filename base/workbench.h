@@ -16,6 +16,7 @@
 #include "lang/state_records.h"
 #include "lang/state_timers.h"
 #include "print/state_print.h"
+#include "search/state_search.h"
 
 #include <QString>
 #include <array>
@@ -136,6 +137,7 @@ struct Workbench {
     PictureBox pic;
     GraphState gr;   // graph, pictures, binary memories
     PrintState pr;   // the print window and its job
+    SearchState sr;  // search and replace, the search window
 };
 
 } // namespace morva

@@ -91,6 +91,10 @@ def main():
     func_loop = "0n1 :L1 1000000 LX1I_ X1 r le s + N1= n1 G1 _ N1"
     report("function loop, interpreter", func_loop)
 
+    search_bench = os.path.join(BIN, "bench_search")
+    if os.path.exists(search_bench):
+        subprocess.run([search_bench], check=False)
+
     engine_bench = os.path.join(BIN, "bench_engine")
     if os.path.exists(engine_bench):
         subprocess.run([engine_bench], check=False)

@@ -3,6 +3,7 @@
 #include "base/numtext.h"
 #include "base/color.h"
 #include "graphics/graph.h"
+#include "search/search.h"
 #include "text/textmem.h"
 
 #include <cmath>
@@ -133,6 +134,7 @@ void Interp::ErrRpt() {
 
     clearLbl(Lbl3);
     w.ErrText.clear();
+    search::resetRepeat(*this);
 
     setTextMemory(w, 0, w.ErrReport, QStringLiteral("M0Er.TXT"));
     h.yield();

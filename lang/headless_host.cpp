@@ -9,10 +9,19 @@ void HeadlessHost::setTfxText(const QString& t) {
     // As the widget: one kind of line break.
     text_ = textpos::normalizeBreaks(t);
     caret_ = std::min(caret_, int(text_.size()));
+    selStart_ = caret_;
+    selLen_ = 0;
 }
 
 void HeadlessHost::setCaret(int pos) {
     caret_ = std::clamp(pos, 0, int(text_.size()));
+    selStart_ = caret_;
+    selLen_ = 0;
+}
+
+void HeadlessHost::select(int start, int len) {
+    setCaret(start);
+    selLen_ = std::clamp(len, 0, int(text_.size()) - caret_);
 }
 
 namespace {

@@ -19,6 +19,10 @@ public:
     void setTfxText(const QString& t) override;
     int caret() const override { return caret_; }
     void setCaret(int pos) override;
+    std::pair<int, int> tfxSelection() const override { return {selStart_, selLen_}; }
+    // The user selects `len` characters at `start` (caret at the start).
+    void select(int start, int len);
+    void markTfx(int start, int len) override { mark = {start, len}; }
     bool tfxChanged() const override { return changed_; }
     void clearTfxChanged() override { changed_ = false; }
     void setTfxChanged() override { changed_ = true; }
@@ -101,11 +105,12 @@ public:
     QDateTime now;                  // the calendar of localNow when valid
     std::array<bool, kTimerCount> timerOn{};
     std::array<int, kTimerCount> timerInterval{};
+    std::pair<int, int> mark{0, 0}; // the hit the search marked
 
 private:
     std::optional<QString> answer(const FileDialogRequest& r);
     QString text_, clip_, input_;
-    int caret_ = 0;
+    int caret_ = 0, selStart_ = 0, selLen_ = 0;
     bool changed_ = false, dataVisible_ = false, inputVisible_ = false, minimized_ = false;
 };
 

@@ -57,6 +57,12 @@ public:
     // --- labels and cursor display ---
     void gatherText();          // TFXAll from the text box
     void showCursorPos() override;
+    // The page model for the search (lang/search_cmds.cpp).
+    void wholeTextCut() override;
+    void wholeTextGather() override;
+    void wholeTextSet(const QString& text) override;
+    int wholeTextCaret() const override;
+    void wholeTextCaretTo(int pos) override;
     void moveCaret(int pos);    // caret then cursor line
 
     // --- numbers (lang/numbers.cpp) ---

@@ -3,6 +3,7 @@
 #include "lang/interp.h"
 #include "lang/iniops.h"
 #include "base/filename.h"
+#include "search/search.h"
 #include "text/pages.h"
 #include "base/safe_write.h"
 #include "text/textops.h"
@@ -183,9 +184,9 @@ void FMain_Load(Interp& in, TextOps& text, IniOps& ini, const QString& commandLi
 }
 
 void FMain_Activate(Interp& in) {
-    // The database, search and print windows join with their Parts; the
+    // The database and print windows join with their Parts; the
     // database file of the command line waits here for its window.
-    Q_UNUSED(in);
+    search::mainActivated(in);
 }
 
 void TFX_GotFocus(Interp& in) {

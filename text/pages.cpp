@@ -87,6 +87,7 @@ void firstPage(Core& in) {
     }
     showPage(in, page);
     showCursorPos(in);
+    in.wholeTextCut();
 }
 
 void cutPage(Core& in, int p, bool gatherFirst) {
@@ -153,6 +154,7 @@ void cutPage(Core& in, int p, bool gatherFirst) {
     if (changed) in.h.setTfxChanged();
     else in.h.clearTfxChanged();
     showCursorPos(in);
+    in.wholeTextCut();
     in.h.setPointer(Pointer::Default);
 }
 
