@@ -71,6 +71,8 @@ public:
     virtual void place(const WindowPlacement& p) = 0;
     // The search, print and database windows hidden (minimising).
     virtual void hideToolWindows() {}
+    // The entry box's width for the entry being opened.
+    virtual void setInputWidth(double tw) {}
 };
 
 } // namespace morva

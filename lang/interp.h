@@ -57,6 +57,8 @@ public:
     // --- labels and cursor display ---
     void gatherText();          // TFXAll from the text box
     void showCursorPos() override;
+    void FrmSz(int n, int stateSet) override;   // lang/layout.cpp
+    void FrmSzTr(int n) override;
     void moveCaret(int pos);    // caret then cursor line
 
     // --- numbers (lang/numbers.cpp) ---

@@ -58,11 +58,13 @@ Output compute(const Input& in) {
     o.ScrnW = in.lastScrnW;
     o.unit = in.unit;
     int n = in.n;
-    // The window state the window manager reports wins over the number.
-    if (n != 1) {
-        if (in.realState == WinState::Normal && (in.WndSt >= 2 && in.WndSt <= 4)) n = in.bfr05;
-        else if (in.realState == WinState::Maximized && (in.WndSt == 0 || in.WndSt == 5)) n = in.bfr234;
-    }
+    // The window state the window manager reports wins over a number of
+    // the other kind (a number of the state's own kind was brought in line).
+    const bool largeN = n >= 2 && n <= 4, smallN = n == 0 || n == 5;
+    if (n != 1 && in.realState == WinState::Normal && in.WndSt >= 2 && in.WndSt <= 4 && !smallN)
+        n = in.bfr05;
+    else if (n != 1 && in.realState == WinState::Maximized && (in.WndSt == 0 || in.WndSt == 5) && !largeN)
+        n = in.bfr234;
     if (n < 0 || n > 5) n = 0;
     o.n = n;
     WindowPlacement& p = o.placement;
@@ -167,7 +169,7 @@ Output compute(const Input& in) {
 
     TwRect& input = p.part[PartTInput];
     input.h = H;
-    input.w = in.tInputW;
+    input.w = in.tInputW < 0 ? tfx.w / 2 : in.tInputW;   // < 0: half the program box
     input.y = l1.y - input.h - 0.2 * H;
     input.x = tfx.x + 0.2 * H;
 

@@ -44,7 +44,7 @@ struct Input {
     double TPVSA = 15, TPMSA = 15;     // 15: the reserve of the factor row
     Factors factors;
     WindowFacts facts;
-    double tInputW = 585;
+    double tInputW = 585;              // < 0: half the width of TFX
 };
 
 struct Output {

@@ -61,7 +61,6 @@ TEST(Control, Reports) {
         {"22001 %CTF ", "%  範囲外   JX  0 ≦ X ≦ 22000", "CntrlTr"},
         {"%DD ", "%DD   このコマンドはまだ使えない", "FXPG"},
         {"%CR ", "%CR   このコマンドはまだ使えない", "FXPG"},
-        {"%S3 ", "%S3   このコマンドはまだ使えない", "FXPG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

@@ -144,6 +144,8 @@ TEST(WindowLayout, RealWindowStateChoosesTheKindOfLayout) {
         {2, WinState::Normal, 0, 5, 2, 2},      // WndSt small: the number stands
         {0, WinState::Maximized, 0, 0, 4, 4},   // maximised from a small layout
         {5, WinState::Maximized, 3, 0, 4, 5},
+        {4, WinState::Maximized, 0, 0, 2, 4},   // the state was brought in line first
+        {0, WinState::Normal, 3, 5, 3, 0},
         {7, WinState::Normal, 0, 0, 2, 0},      // out of range: layout 0
     };
     for (const Case& c : cases) {
