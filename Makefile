@@ -4,7 +4,7 @@ JOBS     ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-base-dev-tools \
             libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho python3 \
             qt6-multimedia-dev clang libclang-rt-14-dev qt6-translations-l10n xdg-utils \
-            poppler-utils
+            poppler-utils xvfb openbox x11-utils xdotool imagemagick
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

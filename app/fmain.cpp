@@ -11,6 +11,7 @@
 #include "graphics/graph.h"
 #include "graphics/picture.h"
 #include "lang/startup.h"
+#include "settings/layout.h"
 #include "base/filename.h"
 #include "text/pages.h"
 #include "text/textpos.h"
@@ -47,7 +48,7 @@ public:
     PictureWidget(Interp& in, QPlainTextEdit* tfx, QWidget* parent)
         : QWidget(parent), in_(in), tfx_(tfx) {
         setObjectName(QStringLiteral("BxPctrF"));
-        setMinimumSize(200, 100);
+        setMinimumSize(1, 1);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
     }
@@ -125,46 +126,29 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     text_ = std::make_unique<TextOps>(*interp_);
     ini_ = std::make_unique<IniOps>(*interp_, *text_);
 
+    // The children are placed by the window layout, in absolute geometry.
     auto* central = new QWidget(this);
-    auto* col = new QVBoxLayout(central);
-    col->setContentsMargins(4, 4, 4, 4);
-    col->setSpacing(2);
+    central->setObjectName(QStringLiteral("FMainClient"));
+    central_ = central;
 
     for (int i = 0; i < LabelCount; ++i) {
         auto* l = new StatusLabel(central);
         l->setObjectName(QString::fromLatin1(labelName(LabelId(i))));
         l->setTextFormat(Qt::PlainText);
-        l->setMinimumWidth(20);
         labels_[size_t(i)] = l;
     }
+    tfx_ = new QPlainTextEdit(central);
+    tfx_->setObjectName(QStringLiteral("TFX"));
+    tfx_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pictureWidget_ = new PictureWidget(*interp_, tfx_, central);
+    data_ = new QPlainTextEdit(central);
+    data_->setObjectName(QStringLiteral("BxTxD"));
+    data_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    data_->hide();
     input_ = new QLineEdit(central);
     input_->setObjectName(QStringLiteral("TInput"));
     input_->hide();
     connect(input_, &QLineEdit::returnPressed, this, [this] { text_->inputEnter(); });
-
-    auto row = [&](std::initializer_list<LabelId> ids, QWidget* extra = nullptr) {
-        auto* r = new QHBoxLayout;
-        for (LabelId id : ids) {
-            r->addWidget(labels_[id], id == Lbl1 || id == Lbl2 || id == Lbl3 || id == Lbl4 ? 4 : 1);
-            if (id == Lbl5 && extra) r->addWidget(extra, 2);
-        }
-        col->addLayout(r);
-        return r;
-    };
-    row({Lbl1, Lbl5, Lbl2, LPgMssg, LCrMv}, input_);
-
-    auto* boxes = new QSplitter(Qt::Horizontal, central);
-    tfx_ = new QPlainTextEdit(boxes);
-    tfx_->setObjectName(QStringLiteral("TFX"));
-    tfx_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    data_ = new QPlainTextEdit(boxes);
-    data_->setObjectName(QStringLiteral("BxTxD"));
-    data_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    data_->hide();
-    boxes->addWidget(tfx_);
-    boxes->addWidget(data_);
-    col->addWidget(boxes, 4);
-    QHBoxLayout* coords = row({Lbl3, Lbl4});
     for (int i = 0; i < 3; ++i) {
         auto* box = new QLineEdit(central);
         box->setObjectName(QStringLiteral("TXYZ%1").arg(i + 1));
@@ -172,7 +156,6 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
                                     QStringLiteral(" Z軸 ")}[i]);
         box->setText(wb_->gr.TXYZ[size_t(i)]);
         box->hide();
-        coords->addWidget(box, 1);
         connect(box, &QLineEdit::textEdited, this,
                 [this, i](const QString& t) { graph::txyzChanged(*interp_, i, t); });
         connect(box, &QLineEdit::returnPressed, this, [this, i] {
@@ -182,17 +165,13 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
         });
         txyz_[size_t(i)] = box;
     }
-    pictureWidget_ = new PictureWidget(*interp_, tfx_, central);
-    col->addWidget(pictureWidget_, 6);
     printPreview_ = new PrintPreview(*interp_, central);
     printPreview_->hide();
-    col->addWidget(printPreview_, 6);
-    auto* bottom = row({Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12, LSrRrArLmt});
     auto* end = new QPushButton(QStringLiteral("終了"), central);
     end->setObjectName(QStringLiteral("BEnd"));
     end->setFocusPolicy(Qt::NoFocus);
     connect(end, &QPushButton::clicked, this, &QWidget::close);
-    bottom->addWidget(end);
+    end_ = end;
     setCentralWidget(central);
 
     connect(tfx_, &QPlainTextEdit::textChanged, this, [this] {
@@ -223,7 +202,12 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
     text_->applyLook();
     for (int i = 0; i < LabelCount; ++i) labelChanged(LabelId(i));
     qApp->installEventFilter(this);
-    resize(900, 700);
+    relayoutTimer_.setSingleShot(true);
+    relayoutTimer_.setInterval(60);
+    connect(&relayoutTimer_, &QTimer::timeout, this, &FMain::relayoutIfNeeded);
+    // Laid out from the first: start-up lays out again from the settings.
+    sizeLabels();
+    interp_->FrmSz(0, 1);
 }
 
 FMain::~FMain() {
@@ -241,23 +225,34 @@ QAction* FMain::action(const char* name) const {
 // ---------------------------------------------------------------- start-up
 
 void FMain::sizeLabels() {
+    // Start-up step 1: the status-line unit from the screen, 15 twips a pixel.
     QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) return;
-    const double dpi = s->logicalDotsPerInchY() > 0 ? s->logicalDotsPerInchY() : 96.0;
-    const double twPerPx = 1440.0 / dpi;
-    const LabelMetrics m = labelMetrics(s->geometry().height() * twPerPx, s->geometry().width() * twPerPx);
-    const int h = std::max(12, int(std::lround(m.heightTw / twPerPx)));
-    for (QLabel* l : labels_) {
+    const double sw = s->geometry().width() * kTwipsPerPx, sh = s->geometry().height() * kTwipsPerPx;
+    const layout::LabelUnit u = layout::labelUnit(sh, sw, false);
+    LayoutState& ly = wb_->ly;
+    ly.ScrnW = sw;
+    ly.ScrnH = sh;
+    ly.LblH = u.lblH;
+    ly.LblW = u.lblW;
+    ly.FSzFntDX = u.fontSize;
+    const int h = std::max(12, int(std::lround(u.lblH / kTwipsPerPx)));
+    for (QWidget* l : std::initializer_list<QWidget*>{input_, txyz_[0], txyz_[1], txyz_[2]}) {
         QFont f = l->font();
-        f.setPointSize(m.fontSize);
+        f.setPointSize(u.fontSize);
         l->setFont(f);
         l->setFixedHeight(h);
     }
-    QFont f = input_->font();
-    f.setPointSize(m.fontSize);
-    input_->setFont(f);
-    input_->setFixedHeight(h);
-    if (auto* end = findChild<QPushButton*>(QStringLiteral("BEnd"))) end->setFixedHeight(int(h * 1.25));
+    for (QLabel* l : labels_) {
+        QFont f = l->font();
+        f.setPointSize(u.fontSize);
+        l->setFont(f);
+        l->setFixedHeight(h);
+    }
+    QFont f = end_->font();
+    f.setPointSize(u.fontSize);
+    end_->setFont(f);
+    end_->setFixedHeight(int(std::lround(h * 1.25)));
 }
 
 void FMain::startUp(const QString& commandLine) {
@@ -354,6 +349,8 @@ void FMain::buildMenus() {
     buildGraphMenus();
     buildDataMenus();
     buildSearchMenu();
+    buildWindowMenus();
+    buildEditorMenus();
     syncOptionChecks();
 }
 
@@ -773,13 +770,6 @@ void FMain::stopIntervalTimer(TimerId id) { timers_[size_t(id)].stop(); }
 
 void FMain::minimizeWindow() { setWindowState(windowState() | Qt::WindowMinimized); }
 
-void FMain::applyLayout(int n) {
-    // The layouts' own proportions join later; the window state follows the number.
-    if (n == 1) setWindowState(Qt::WindowMinimized);
-    else if (n >= 2 && n <= 4) setWindowState(Qt::WindowMaximized);
-    else setWindowState(Qt::WindowNoState);
-}
-
 // ---------------------------------------------------------------- events
 
 bool FMain::labelClick(QObject* obj, QEvent* ev) {
@@ -804,6 +794,18 @@ bool FMain::labelClick(QObject* obj, QEvent* ev) {
 }
 
 bool FMain::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::MouseButtonPress || ev->type() == QEvent::MouseMove ||
+        ev->type() == QEvent::MouseButtonRelease) {
+        if (editorMouse(obj, ev)) return true;
+    }
+    if (ev->type() == QEvent::ShortcutOverride) {
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        QWidget* wdg = qobject_cast<QWidget*>(obj);
+        if (wdg && wdg->window() == this && editorKey(obj, ke, true)) {
+            ke->accept();
+            return true;
+        }
+    }
     if (ev->type() == QEvent::MouseButtonPress) {
         if (searchLabelClick(obj, ev)) return true;
         if (labelClick(obj, ev)) return true;
@@ -870,6 +872,7 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
         interp_->allTimersOff();
         return true;
     }
+    if (editorKey(obj, ke, false)) return true;
     if (shift && ctrl && ke->key() == Qt::Key_Space) {
         interp_->HardAbort();
         return true;
@@ -904,6 +907,7 @@ void FMain::programOff() {
 
 void FMain::changeEvent(QEvent* ev) {
     if (ev->type() == QEvent::ActivationChange && isActiveWindow()) FMain_Activate(*interp_);
+    if (ev->type() == QEvent::WindowStateChange) scheduleRelayout();
     QMainWindow::changeEvent(ev);
 }
 

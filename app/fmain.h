@@ -5,6 +5,7 @@
 // host interface with its widgets.
 #include "app/media_host.h"
 #include "base/host.h"
+#include "base/window_layout.h"
 #include "lang/interp.h"
 #include "base/workbench.h"
 #include "lang/iniops.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 class QAction;
+class QPushButton;
 class QKeyEvent;
 class QMenu;
 
@@ -31,7 +33,7 @@ class PrintPreview;
 class QtPrintDevice;
 class FSrch;
 
-class FMain : public QMainWindow, public Host {
+class FMain : public QMainWindow, public Host, public LayoutWindow {
     Q_OBJECT
 public:
     // The folders of this system by default; tests give their own.
@@ -104,7 +106,16 @@ public:
     void stopShowTimer() override { timer5_.stop(); }
     void closeMainWindow() override;
     void minimizeWindow() override;
-    void applyLayout(int n) override;
+    LayoutWindow* layoutWindow() override { return this; }
+    using QMainWindow::setWindowState;
+
+    // LayoutWindow (app/fmain_layout.cpp)
+    WindowFacts facts() const override;
+    void setWindowState(WinState s) override;
+    void place(const WindowPlacement& p) override;
+    void setInputWidth(double tw) override;
+    // The placement last applied; its rectangles in pixels.
+    const WindowPlacement& lastPlacement() const { return placed_; }
     void recentFilesChanged() override;
     void optionsChanged() override { syncOptionChecks(); }
     void startIntervalTimer(TimerId id, int intervalMs) override;
@@ -130,6 +141,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* ev) override;
     void closeEvent(QCloseEvent* ev) override;
     void changeEvent(QEvent* ev) override;
+    void resizeEvent(QResizeEvent* ev) override;
+    void moveEvent(QMoveEvent* ev) override;
 
 private:
     void programOff();
@@ -143,6 +156,16 @@ private:
     void buildPrintMenus();
     void buildSearchMenu();
     bool searchLabelClick(QObject* obj, QEvent* ev);
+    void buildWindowMenus();    // app/fmain_layout.cpp
+    void buildEditorMenus();    // app/fmain_editor.cpp
+    // Keys and clicks of the editor operations; true when taken.
+    bool editorKey(QObject* obj, QKeyEvent* ke, bool overrideOnly);
+    bool editorMouse(QObject* obj, QEvent* ev);
+    // The window manager's answer to a layout arrives later on X11: look
+    // again once events settle, and lay out when state or geometry differ.
+    void scheduleRelayout();
+    void relayoutIfNeeded();
+    QRect placedFrame() const;
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();
@@ -183,6 +206,18 @@ private:
     bool settingData_ = false;
     bool unloaded_ = false;
     Pointer pointer_ = Pointer::Default;
+    // Layout: what was placed, for which facts, and the retries of it.
+    WindowPlacement placed_;
+    WindowFacts placedFacts_;
+    bool hasPlacement_ = false;
+    bool placing_ = false;
+    int relayoutTries_ = 0;
+    WinState lastState_ = WinState::Normal;
+    QTimer relayoutTimer_;
+    mutable FrameExtents knownFrame_, knownMaxFrame_;
+    QWidget* central_ = nullptr;
+    QPushButton* end_ = nullptr;
+    int middleY_ = 0;           // middle-button drag in the text boxes
 };
 
 } // namespace morva

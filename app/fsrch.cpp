@@ -285,7 +285,7 @@ bool FSrch::key(QObject* obj, QKeyEvent* ke, bool run) {
         case Qt::Key_F9:
             return act([&] {
                 search::hideToText(in_);
-                main_.applyLayout(0);
+                main_.interp().FrmSz(0, 0);
             });
         default: break;
         }

@@ -54,6 +54,11 @@ public:
     virtual void wholeTextSet(const QString& text) {}
     virtual int wholeTextCaret() const { return 0; }
     virtual void wholeTextCaretTo(int pos) {}
+    // Lays the window out as layout n (0..5); stateSet 0 first brings the
+    // window state in line, otherwise the state has already changed.
+    virtual void FrmSz(int n, int stateSet) = 0;
+    // The same after closing an open value entry.
+    virtual void FrmSzTr(int n) = 0;
 
     static int64_t nowMs();
 

@@ -26,6 +26,7 @@
 namespace morva {
 
 class PrintDevice;
+class LayoutWindow;
 
 enum LabelId : int {
     Lbl1, Lbl2, Lbl3, Lbl4, Lbl5, Lbl6, Lbl7, Lbl8, Lbl9, Lbl10, Lbl11, Lbl12,
@@ -173,8 +174,9 @@ public:
     // Closes the main window, which ends the application ("%E"); not at
     // once, so the run that asked for it can end first.
     virtual void closeMainWindow() {}
-    // Lay the window out as layout n (0..5); the layouts' detail joins later.
-    virtual void applyLayout(int n) {}
+    // The main window's side of the window layouts (base/window_layout.h);
+    // none without a window.
+    virtual LayoutWindow* layoutWindow() { return nullptr; }
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
     virtual void recentFilesChanged() {}
     // A settings command changed options that menus show checked (PgStP,

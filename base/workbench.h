@@ -8,6 +8,7 @@
 #include "base/host.h"
 #include "base/paths.h"
 #include "settings/settings.h"
+#include "settings/state_settings.h"
 #include "text/state_text.h"
 #include "engine_bridge/state_engine.h"
 #include "engine/kep.h"
@@ -132,6 +133,7 @@ struct Workbench {
 
     Settings set;    // live values
     Settings setI;   // initial values, as KEP.INI gave them
+    LayoutState ly;  // the window layout
     AppPaths paths;
     QString OSVr;    // "OSVr major.minor_platform" for the version display
     PictureBox pic;

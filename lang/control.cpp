@@ -10,6 +10,7 @@
 #include "lang/textarg.h"
 #include "base/filename.h"
 #include "text/pages.h"
+#include "text/editor.h"
 #include "base/safe_write.h"
 #include "base/textfile.h"
 #include "text/textmem.h"
@@ -224,21 +225,8 @@ void Control::outsideProgram() {
 void Control::cursor() {
     // Positions in the whole program text; a value <= 0 counts as 1.
     pages::gather(in);
-    const QString& text = w.TFXAll;
-    auto toLine = [&](double line) {
-        const double l = std::max(1.0, std::nearbyint(line));
-        qsizetype pos = 0;
-        for (double i = 1; i < l; ++i) {
-            const qsizetype e = text.indexOf(QStringLiteral("\r\n"), pos);
-            if (e < 0) break;
-            pos = e + 2;
-        }
-        pages::moveCaret(in, int(pos));
-    };
-    auto toChar = [&](double ch) {
-        const double c = std::clamp(std::nearbyint(ch), 1.0, double(text.size()) + 1);
-        pages::moveCaret(in, int(c) - 1);
-    };
+    auto toLine = [&](double line) { editor::toLine(in, line); };
+    auto toChar = [&](double ch) { editor::toChar(in, ch); };
     auto memText = [](const char* word, int32_t v, int n) {
         return QString::fromUtf8(word) + QStringLiteral("  ") + QString::number(v) + QStringLiteral(" ( M") +
                QString::number(n) + QStringLiteral(" )");
@@ -401,7 +389,7 @@ void Control::run() {
     if (is(u"TdOF")) return in.dateOff();
     if (is(u"TwOF")) return in.weeklyOff();
     if (is(u"E")) return endApplication();
-    if (nDigitName(u"S", u"", 0, 5, n)) return in.notAvailable(QStringLiteral("%") + s);
+    if (nDigitName(u"S", u"", 0, 5, n)) return in.FrmSz(n, 0);
     if (is(u"WLO") || is(u"WSD") || is(u"WRB") || is(u"WPO") || is(u"WPE")) {
         QString why;
         // A host that does not pass the request on says so; the run goes on.
@@ -473,7 +461,7 @@ void Control::fileCommand() {
             if (target == u"Tx" || target == u"TE") {
                 if (w.PgON >= 1) return failed(), in.err(QStringLiteral("プログラム処理中は無効"), kErMsg, kCntrlJ);
                 if (!ops.TxtFOpn(path)) return failed();
-                if (rule.layout != -10) h.applyLayout(rule.layout);
+                if (rule.layout != -10) in.FrmSz(rule.layout, 0);
                 if (target == u"TE") in.KepStDll_Click();
                 return;
             }
@@ -487,7 +475,7 @@ void Control::fileCommand() {
                 return;
             }
             if (target == u"Pc" || target == u"AP") {
-                if (rule.layout != -10) h.applyLayout(rule.layout);
+                if (rule.layout != -10) in.FrmSz(rule.layout, 0);
                 const bool ok = target == u"Pc" ? picture::loadMain(in, path) : picture::loadAdd(in, path);
                 if (!ok) return failed();
                 in.setLbl(Lbl4, name);

@@ -4,6 +4,7 @@
 // "during" a run. Dialogs answer from queues a test fills (empty queue:
 // Cancel); outside programs are recorded, not started.
 #include "base/host.h"
+#include "base/window_layout.h"
 
 #include <array>
 #include <deque>
@@ -11,6 +12,34 @@
 #include <vector>
 
 namespace morva {
+
+// A window that obeys at once: a 1280 x 1024 screen, no frame, and every
+// placement kept for the tests.
+class HeadlessWindow : public LayoutWindow {
+public:
+    WindowFacts facts() const override { return facts_; }
+    void setWindowState(WinState s) override {
+        facts_.state = s;
+        if (s == WinState::Minimized) layouts.push_back(1);
+    }
+    void place(const WindowPlacement& p) override {
+        placements.push_back(p);
+        layouts.push_back(p.layout);
+    }
+    void hideToolWindows() override { ++toolWindowsHidden; }
+    void setInputWidth(double tw) override { inputWidth = tw; }
+    WindowFacts facts_ = [] {
+        WindowFacts f;
+        f.screenWPx = f.workWPx = 1280;
+        f.screenHPx = f.workHPx = 1024;
+        return f;
+    }();
+    std::vector<WindowPlacement> placements;
+    std::vector<int>& layouts;
+    int toolWindowsHidden = 0;
+    double inputWidth = 0;
+    explicit HeadlessWindow(std::vector<int>& l) : layouts(l) {}
+};
 
 class HeadlessHost : public Host {
 public:
@@ -52,7 +81,7 @@ public:
     void yield() override { if (onYield) onYield(); }
 
     void minimizeWindow() override { minimized_ = true; }
-    bool minimized() const override { return minimized_; }
+    bool minimized() const override { return minimized_ || window.facts_.state == WinState::Minimized; }
     void hideMainWindow(int64_t untilMs) override {
         visibility.push_back(false);
         minimized_ = true;
@@ -67,7 +96,6 @@ public:
     void stopShowTimer() override { showTimerOn = false; }
     void closeMainWindow() override { closed = true; }
     void linePrinted(const QString& line) override { if (onPrintLine) onPrintLine(line); }
-    void applyLayout(int n) override { layouts.push_back(n); minimized_ = n == 1; }
     void optionsChanged() override { ++optionSyncs; }
 
     // The calendar: the real one unless a test sets `now`.
@@ -79,6 +107,7 @@ public:
         timerInterval[size_t(id)] = intervalMs;
     }
     void stopIntervalTimer(TimerId id) override { timerOn[size_t(id)] = false; }
+    LayoutWindow* layoutWindow() override { return &window; }
 
     // A user edit of the text box (sets the changed flag).
     void edit(const QString& t) { setTfxText(t); changed_ = true; }
@@ -95,7 +124,8 @@ public:
     std::vector<QString> questions, messages;
     struct Started { QString program; QStringList args; WindowMode mode; };
     std::vector<Started> started;
-    std::vector<int> layouts;
+    std::vector<int> layouts;      // each layout placed (1: minimised)
+    HeadlessWindow window{layouts};
     TextLook look;
     std::vector<bool> visibility;   // the main window hidden (false) or shown
     bool showTimerOn = false;       // Timer5 would show it again at showAt

@@ -233,8 +233,7 @@ bool IniOps::refuse(bool display) {
 void IniOps::SetViewPctrBx_Click() {
     if (refuse(true) || !beginUserOp(in)) return;
     Busy b{w};
-    w.set.WndSt = 3;
-    in.h.applyLayout(3);
+    in.FrmSzTr(3);
     in.PctrBClr();
     settingsText(1);
     in.setLbl(Lbl2, QStringLiteral("現在の設定を表示"));
@@ -243,8 +242,7 @@ void IniOps::SetViewPctrBx_Click() {
 void IniOps::SetViewDtTxtBx_Click() {
     if (refuse(true) || !beginUserOp(in)) return;
     Busy b{w};
-    w.set.WndSt = 3;
-    in.h.applyLayout(3);
+    in.FrmSzTr(3);
     settingsText(0);
     in.setLbl(Lbl2, QStringLiteral("現在の設定を表示"));
 }
@@ -306,8 +304,7 @@ void IniOps::INIF_Click() {
     if (refuse(false) || !beginUserOp(in)) return;
     Busy b{w};
     if (w.set.INIEd == 1) {
-        w.set.WndSt = 4;
-        in.h.applyLayout(4);
+        in.FrmSzTr(4);
         text.TxtFOpn(iniPath);
         return;
     }

@@ -63,6 +63,8 @@ public:
     void wholeTextSet(const QString& text) override;
     int wholeTextCaret() const override;
     void wholeTextCaretTo(int pos) override;
+    void FrmSz(int n, int stateSet) override;   // lang/layout.cpp
+    void FrmSzTr(int n) override;
     void moveCaret(int pos);    // caret then cursor line
 
     // --- numbers (lang/numbers.cpp) ---

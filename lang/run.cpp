@@ -4,6 +4,8 @@
 #include "base/numtext.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
+#include "lang/layout.h"
+#include "text/editor.h"
 #include "lang/picture_memory.h"
 #include "lang/print_cmds.h"
 #include "base/cp932.h"
@@ -21,6 +23,8 @@ Interp::Interp(Workbench& wb, Host& host) : Core(wb, host) {
     graph::registerEntryModes(*this);
     picture::registerEntryModes(*this);
     bnry::registerEntryModes(*this);
+    winlayout::registerEntryModes(*this);
+    editor::registerEntryModes(*this);
     w.pic.setBackColor(w.set.PBClr);
     w.pic.foreColor = w.set.PFClr;
     w.pic.setFont(w.set.PFnNm, w.set.PFnSz);
@@ -33,6 +37,8 @@ Interp::Interp(Workbench& wb, Host& host) : Core(wb, host) {
 void Interp::gatherText() { pages::gather(*this); }
 void Interp::showCursorPos() { pages::showCursorPos(*this); }
 void Interp::moveCaret(int pos) { pages::moveCaret(*this, pos); }
+void Interp::FrmSz(int n, int stateSet) { winlayout::FrmSz(*this, n, stateSet); }
+void Interp::FrmSzTr(int n) { winlayout::FrmSzTr(*this, n); }
 
 // ---------------------------------------------------------------- menus
 

@@ -167,7 +167,7 @@ void FMain_Load(Interp& in, TextOps& text, IniOps& ini, const QString& commandLi
     if (w.set.WndSt >= 2 && w.set.WndSt <= 4) tx.lastLargeLayout = w.set.WndSt;
     else if (w.set.WndSt == 5) tx.lastSmallLayout = 5;
     else if (w.set.WndSt < 1 || w.set.WndSt > 5) w.set.WndSt = w.setI.WndSt = 0;
-    in.h.applyLayout(w.set.WndSt);
+    in.FrmSz(w.set.WndSt, 0);
 
     // 11.
     if (w.KEPFLoadSt) {

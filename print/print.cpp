@@ -469,7 +469,7 @@ void preview(Core& in) {
     p.PrntSt = 10;
     p.layoutBefore = in.w.set.WndSt;
     in.w.set.WndSt = 3;
-    in.h.applyLayout(3);
+    in.FrmSz(3, 0);
     printText(in);
 }
 
@@ -481,7 +481,7 @@ void endPreview(Core& in) {
     p.previewShown = false;
     p.previewSheet = 0;
     in.w.set.WndSt = p.layoutBefore;
-    in.h.applyLayout(p.layoutBefore);
+    in.FrmSz(p.layoutBefore, 0);
     changed(in);
 }
 

@@ -74,6 +74,18 @@ struct TextState {
     QString BnryDr;        // binary-file folder; empty: DtFDr
     bool bnryShowExternal = false;   // the mode the show entry was opened for
 
+    // --- editor operations ---
+    int InsrtKy = 0;            // overwrite mode
+    int CrsrMvIX = 0;           // the cursor memory in use
+    int CmprsnSw = 0;           // a line comparison is between two steps
+    QString cmpA, cmpB;         // its two texts, their scan positions (0-based),
+    qsizetype cmpPosA = 0, cmpPosB = 0;
+    int cmpLine = 1;            // the line number
+    bool cmpShown = false;      // a difference has been shown
+    QString CVSFldMvVS;         // the last column-move entry
+    int CVSFMvSw = 0;           // a column move runs
+    QString FPthLstVS;          // the last path-list entry
+
     // --- the Lbl2/Lbl4 click cycles ---
     int lbl2Cycle = 0, lbl4Cycle = 0;
     QString L2Cptn, L4Cptn;

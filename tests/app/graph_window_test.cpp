@@ -99,8 +99,12 @@ TEST(GraphWindow, SineDemoPositionDisplayAndPictureMemoryClear) {
     QTest::mouseClick(win.box(), Qt::LeftButton, Qt::ShiftModifier, centre);
     EXPECT_EQ(win.w.state().gr.GrfPtSw, 2);
     win.move(centre + QPoint(0, -win.box()->height() / 4));
-    // A quarter of the box height upwards is one Y axis length, shown upwards positive.
-    EXPECT_EQ(win.lbl(Lbl3), "0   1");
+    // A quarter of the box height upwards is one Y axis length, shown upwards
+    // positive, to the pixel (the layout gives the box any height).
+    const QStringList xy = QString::fromStdString(win.lbl(Lbl3)).split(QStringLiteral("   "));
+    ASSERT_EQ(xy.size(), 2);
+    EXPECT_EQ(xy[0], QStringLiteral("0"));
+    EXPECT_NEAR(xy[1].toDouble(), 1.0, 4.0 / win.box()->height());
 
     // While busy the menus do nothing.
     win.w.state().BusySw = true;

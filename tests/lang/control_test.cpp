@@ -60,7 +60,6 @@ TEST(Control, Reports) {
         {"%TC ", "プログラム処理中は無効", "CntrlTr"},
         {"22001 %CTF ", "%  範囲外   JX  0 ≦ X ≦ 22000", "CntrlTr"},
         {"%CR ", "%CR   このコマンドはまだ使えない", "FXPG"},
-        {"%S3 ", "%S3   このコマンドはまだ使えない", "FXPG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
