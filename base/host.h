@@ -11,6 +11,7 @@
 //
 // Texts crossing this interface use CR LF line ends and positions count a
 // line break as two characters, whatever the widgets store.
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -110,6 +111,11 @@ public:
     virtual std::optional<uint32_t> colorDialog(uint32_t initialBgr) { return std::nullopt; }
     // A question with OK and Cancel; true for OK.
     virtual bool askOkCancel(const QString& text) { return false; }
+    // A question with Yes and No (the DBF kind); std::nullopt is Cancel.
+    virtual std::optional<bool> askYesNo(const QString& text) { return std::nullopt; }
+    // A password for a database server, asked each time and never kept;
+    // std::nullopt is Cancel.
+    virtual std::optional<QString> askPassword(const QString& prompt) { return std::nullopt; }
     virtual void messageBox(const QString& text) {}
 
     // --- outside programs: started with an argument list, never a shell.
@@ -119,6 +125,12 @@ public:
         if (why) *why = QStringLiteral("no desktop");
         return false;
     }
+
+    // A converting tool of the database window (mdb-schema, mdb-export):
+    //     run to its end with an argument list, never a shell; its standard
+    //     output in *out. False with a reason when it failed or did not start.
+    virtual bool runTool(const QString& program, const QStringList& args, QByteArray* out,
+                         QString* why);
 
     // Log-off, shut-down, restart, power-off ("%WLO" ... "%WPE"): false with
     // a reason when this host does not pass such a request on.

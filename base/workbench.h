@@ -14,6 +14,7 @@
 #include "lang/state_arith.h"
 #include "lang/state_flow.h"
 #include "lang/state_records.h"
+#include "db/state_db.h"
 
 #include <QString>
 #include <array>
@@ -132,6 +133,7 @@ struct Workbench {
     QString OSVr;    // "OSVr major.minor_platform" for the version display
     PictureBox pic;
     GraphState gr;   // graph, pictures, binary memories
+    DbState db;      // the database window
 };
 
 } // namespace morva

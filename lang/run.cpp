@@ -515,6 +515,7 @@ void Interp::RunEnd() {
 void Interp::ProgramOff() {
     w.Timer2On = false;
     w.PgOFF = 2;
+    w.db.offRequested = true;   // long record processing stops too
     w.EndPt = pages::wholeCaret(*this);
     RunEnd();
     setLbl(Lbl2, QStringLiteral("Program Off"));
