@@ -424,6 +424,8 @@ bool openRecordSet(Core& in, const Sql& sql, bool search, QSqlQuery& q) {
     DbState& d = in.w.db;
     if (!isOpen(d)) return report(in, QStringLiteral("データベースが開いていない"), kNoDb, kOpnTr);
     d.SrcSet = sql.text;
+    d.SrcBinds.clear();
+    for (const QVariant& v : sql.binds) d.SrcBinds << v.toString();
     q = QSqlQuery(connection(d));
     if (!q.prepare(sql.text)) return message(in, QStringLiteral("SQL エラー: ") + sqlError(q.lastError()), kOpnTr);
     for (const QVariant& v : sql.binds) q.addBindValue(v);
@@ -529,6 +531,7 @@ SqlRun runSql(Core& in, const QString& statement, QSqlQuery& q, bool selectOnly)
     }
     q = QSqlQuery(connection(d));
     d.SrcSet = stmt;
+    d.SrcBinds.clear();
     if (!q.exec(stmt)) {
         message(in, QStringLiteral("SQL エラー: ") + sqlError(q.lastError()), proc);
         return SqlRun::Failed;

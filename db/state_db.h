@@ -36,6 +36,7 @@ struct DbState {
     int32_t FldSum = 0;
     int32_t RcrdSum = 0, RcrdCnt = 0;
     QString SrcSet;               // the SQL text of the record set last opened
+    QStringList SrcBinds;         // and the values bound to its "?" marks
     QString DBSrchRtrnTxt;        // the query typed into CmbSrch
 
     // --- DBSet, as applied ---
