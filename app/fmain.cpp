@@ -1,5 +1,6 @@
 #include "app/fmain.h"
 #include "app/clipboard_image.h"
+#include "app/fDtBs.h"
 #include "app/sendkeys_window.h"
 #include "app/menu_item.h"
 #include "app/process_start.h"
@@ -220,6 +221,9 @@ FMain::FMain(const AppPaths& paths) : wb_(makeState(paths)) {
 
 FMain::~FMain() {
     qApp->removeEventFilter(this);
+    // The tool window works on the interpreter, which goes before the children.
+    delete dtbs_;
+    dtbs_ = nullptr;
 }
 
 QWidget* FMain::pictureBox() const { return pictureWidget_; }
@@ -277,6 +281,7 @@ void FMain::loadPendingPicture() {
 
 void FMain::buildMenus() {
     buildFileMenu();
+    buildDatabaseMenu();
     QMenu* run = menuBar()->addMenu(QStringLiteral("計算 (&K)"));
     connect(menuItem(run, "KepStVB", QStringLiteral("計算スタート   [VB] (&V)"), Qt::Key_F11),
             &QAction::triggered, this, [this] { interp_->KepStVB_Click(); });
@@ -866,6 +871,7 @@ void FMain::changeEvent(QEvent* ev) {
 void FMain::closeEvent(QCloseEvent* ev) {
     if (!unloaded_) {
         unloaded_ = true;
+        if (dtbs_) dtbs_->close();
         FMain_Unload(*interp_, *ini_);
     }
     ev->accept();

@@ -102,6 +102,10 @@ public:
     void minimizeWindow() override;
     void applyLayout(int n) override;
     void recentFilesChanged() override;
+    void showDatabaseWindow(const QString& file) override;
+    std::optional<bool> askYesNo(const QString& text) override;
+    std::optional<QString> askPassword(const QString& prompt) override;
+    class FDtBs* databaseWindow() const { return dtbs_; }
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -117,6 +121,7 @@ private:
     void programOff();
     void buildMenus();
     void buildFileMenu();
+    void buildDatabaseMenu();   // fmain_db_menus.cpp
     void buildMemoryMenu();
     void buildTextMenu();
     void buildSettingsMenu();
@@ -156,6 +161,7 @@ private:
     bool settingData_ = false;
     bool unloaded_ = false;
     Pointer pointer_ = Pointer::Default;
+    class FDtBs* dtbs_ = nullptr;   // the database window, once loaded
 };
 
 } // namespace morva

@@ -176,6 +176,9 @@ public:
     virtual void closeMainWindow() {}
     // Lay the window out as layout n (0..5); the layouts' detail joins later.
     virtual void applyLayout(int n) {}
+    // The database window: shown (loaded first when needed), and opening
+    // `file` when one is given (the command line's data file).
+    virtual void showDatabaseWindow(const QString& file) {}
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
     virtual void recentFilesChanged() {}
 };

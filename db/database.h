@@ -80,3 +80,17 @@ bool importDbf(QSqlDatabase& db, const QString& table, const QByteArray& bytes, 
 QStringList splitStatements(const QString& text);
 
 } // namespace morva::db
+
+namespace morva::db {
+
+// Editing commands on the current table (names quoted, values bound),
+// refused on read-only sources; deleting asks first. False after a report.
+enum class Edit { AddRows, AddColumn, DropColumn, AddTable, DropTable, DropView, JoinColumns, CountSame, PrimaryKey };
+// a, b, c: the names (or the count of rows) the command needs.
+bool editTable(Core& in, Edit what, const QString& a, const QString& b = {}, const QString& c = {});
+
+// Grid values as text for copying out: "0" tab-separated as they are, "L"
+// with line breaks inside values made blanks, "CSV" as CSV lines.
+QString copyText(const std::vector<QStringList>& rows, const QString& mode);
+
+} // namespace morva::db

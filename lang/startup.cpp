@@ -183,9 +183,14 @@ void FMain_Load(Interp& in, TextOps& text, IniOps& ini, const QString& commandLi
 }
 
 void FMain_Activate(Interp& in) {
-    // The database, search and print windows join with their Parts; the
-    // database file of the command line waits here for its window.
-    Q_UNUSED(in);
+    // The search and print windows join with their Parts; the database file
+    // of the command line waits here for its window.
+    TextState& tx = in.w.tx;
+    if (tx.dbFromCmdLine) {
+        tx.dbFromCmdLine = false;
+        in.h.showDatabaseWindow(localPath(tx.dbCmdFile));
+    }
+    if (tx.dbWindowInUse) in.setLbl(Lbl2, QStringLiteral("データベースウィンドウ  ⇒  F2  or  Ctrl + F2"));
 }
 
 void TFX_GotFocus(Interp& in) {
