@@ -30,7 +30,8 @@ void FMain::showDatabaseWindow(const QString& file) {
     dtbs_->show();
     dtbs_->raise();
     dtbs_->activateWindow();
-    if (!file.isEmpty()) dtbs_->openSource(file);
+    // A data file of the command line shows its first table at once.
+    if (!file.isEmpty() && dtbs_->openSource(file) && !interp().w.db.TblName.isEmpty()) dtbs_->showTable(false);
 }
 
 std::optional<bool> FMain::askYesNo(const QString& text) {
