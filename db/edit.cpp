@@ -99,11 +99,6 @@ bool editTable(Core& in, Edit what, const QString& a, const QString& b, const QS
 
 QString copyText(const std::vector<QStringList>& rows, const QString& mode) {
     if (mode == QStringLiteral("CSV")) {
-        CsvTable t;
-        if (rows.empty()) return QString();
-        t.header = rows.front();
-        t.rows.assign(rows.begin() + 1, rows.end());
-        QByteArray bytes;
         // The text itself, not its bytes: the clipboard takes Unicode.
         QString text;
         for (const QStringList& r : rows) {
