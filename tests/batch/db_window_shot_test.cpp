@@ -28,29 +28,44 @@ TEST(DbWindowShot, TableInTheGridUnderXvfb) {
     f.write(morva::cp932::encode(QStringLiteral("番号,名前,数量\r\n1,りんご,12.5\r\n2,みかん,15\r\n3,O'Brien,25\r\n")).bytes);
     f.close();
 
-    const QString display = QStringLiteral(":%1").arg(90 + QCoreApplication::applicationPid() % 400);
+    // Xvfb picks a free display itself and prints its number.
     QProcess xvfb, wm, app;
-    xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24")});
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1280x1024x24")});
     ASSERT_TRUE(xvfb.waitForStarted());
-    QThread::msleep(1000);
+    QByteArray number;
+    for (int i = 0; i < 100 && !number.contains('\n'); ++i) {
+        xvfb.waitForReadyRead(100);
+        number += xvfb.readAllStandardOutput();
+    }
+    ASSERT_FALSE(number.trimmed().isEmpty()) << "Xvfb did not start";
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     wm.setProcessEnvironment(env);
     wm.start(QStringLiteral("openbox"), {});
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(MORVA_BIN), {csv});
-    ASSERT_TRUE(app.waitForStarted());
-
-    // Wait for the window "データベース".
-    QString id;
-    for (int i = 0; i < 50 && id.isEmpty(); ++i) {
-        QThread::msleep(200);
+    // The window is activated, and so opens the database window, only once
+    // the window manager runs.
+    auto windows = [&] {
         QProcess info;
         info.setProcessEnvironment(env);
         info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
         info.waitForFinished();
-        for (const QString& line : QString::fromUtf8(info.readAll()).split(QChar('\n')))
+        return QString::fromUtf8(info.readAll());
+    };
+    for (int i = 0; i < 50 && !windows().contains(QStringLiteral("\"Openbox\"")); ++i) QThread::msleep(100);
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(MORVA_BIN), {csv});
+    ASSERT_TRUE(app.waitForStarted());
+
+    // Wait for the window "データベース".
+    QString id, tree;
+    for (int i = 0; i < 50 && id.isEmpty(); ++i) {
+        QThread::msleep(200);
+        tree = windows();
+        for (const QString& line : tree.split(QChar('\n')))
             if (line.contains(QStringLiteral("\"データベース\""))) id = line.trimmed().section(QChar(' '), 0, 0);
     }
     QThread::msleep(800);
@@ -63,13 +78,15 @@ TEST(DbWindowShot, TableInTheGridUnderXvfb) {
         imp.start(QStringLiteral("import"), {QStringLiteral("-window"), id, out});
         shot = imp.waitForFinished(20000) && imp.exitCode() == 0;
     }
-    app.kill();
-    app.waitForFinished();
-    wm.kill();
-    wm.waitForFinished();
-    xvfb.kill();
-    xvfb.waitForFinished();
-    ASSERT_FALSE(id.isEmpty()) << "no database window appeared";
+    // Terminated, not killed: Xvfb removes its lock file on the way out.
+    for (QProcess* p : {&app, &wm, &xvfb}) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+    ASSERT_FALSE(id.isEmpty()) << "no database window appeared: " << app.readAll().toStdString() << tree.toStdString();
     ASSERT_TRUE(shot);
     const QImage img(out);
     ASSERT_FALSE(img.isNull());
