@@ -4,7 +4,8 @@ JOBS     ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-base-dev-tools \
             libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho python3 \
             qt6-multimedia-dev clang libclang-rt-14-dev qt6-translations-l10n xdg-utils \
-            poppler-utils xvfb openbox x11-utils xdotool imagemagick
+            poppler-utils xvfb xauth openbox x11-utils xdotool imagemagick \
+            libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc mdbtools postgresql
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -1,5 +1,6 @@
 #include "app/batch.h"
 #include "app/process_start.h"
+#include "lang/db_cmds.h"
 #include "lang/dump.h"
 #include "lang/headless_host.h"
 #include "lang/interp.h"
@@ -74,7 +75,9 @@ void out(FILE* f, const QString& s) {
 
 const char* const kUsage =
     "usage: morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS] "
-    "[--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf] FILE";
+    "[--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf] FILE\n"
+    "       morva --batch [--ini KEP.INI] --db SOURCE --db-table T [--db-field F|*] "
+    "(--db-char QUERY | --db-field-search QUERY | --db-sql STATEMENT)";
 
 int usage(const QString& why) {
     out(stderr, QStringLiteral("morva: ") + why);
@@ -166,6 +169,12 @@ QString usageText() {
         "                   area's limit (default the length)\n"
         "  --code           TEXT is hexadecimal code points (00410042 is \"AB\")\n"
         "  --case           ignore letter case\n"
+        "--batch --db SOURCE --db-table T [--db-field F|*] and one of --db-char QUERY,\n"
+        "  --db-field-search QUERY, --db-sql STATEMENT searches a data file (SQLite,\n"
+        "  CSV, MDB, DBF) or a server (postgresql://user@host:port/db, an ODBC text\n"
+        "  DRIVER=...;..., a .DSN file) as the database window does: the SQL it ran\n"
+        "  goes to standard error, the records to standard output as the data box\n"
+        "  shows them.\n"
         "Standard output: the lines printed in the picture box; standard error: the\n"
         "labels Lbl2, Lbl3 and Lbl4. Exit status 0 after a normal end, 1 after an\n"
         "error report, 2 for wrong options or a FILE that cannot be read, 3 when\n"
@@ -177,9 +186,30 @@ int runBatch(const QStringList& args) {
     bool engine = false, allowSession = false;
     QString png, data, mem, iniFile, file, timeoutText, pdf;
     bool haveFile = false;
+    QString dbSource, dbTable, dbField, dbQuery;
+    int dbModes = 0;
+    dbcmd::Mode dbMode = dbcmd::Mode::Display;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QStringLiteral("--batch")) continue;
+        QString* dbValue = a == QStringLiteral("--db")         ? &dbSource
+                           : a == QStringLiteral("--db-table") ? &dbTable
+                           : a == QStringLiteral("--db-field") ? &dbField
+                                                               : nullptr;
+        const bool dbQueryOpt = a == QStringLiteral("--db-char") || a == QStringLiteral("--db-field-search") ||
+                                a == QStringLiteral("--db-sql");
+        if (dbQueryOpt) {
+            dbValue = &dbQuery;
+            ++dbModes;
+            dbMode = a == QStringLiteral("--db-char")           ? dbcmd::Mode::CharSearch
+                     : a == QStringLiteral("--db-field-search") ? dbcmd::Mode::FieldSearch
+                                                                : dbcmd::Mode::Sql;
+        }
+        if (dbValue) {
+            if (i + 1 >= args.size()) return usage(a + QStringLiteral(" needs a value"));
+            *dbValue = args[++i];
+            continue;
+        }
         if (a == QStringLiteral("--engine")) { engine = true; continue; }
         if (a == QStringLiteral("--allow-session")) { allowSession = true; continue; }
         QString* value = a == QStringLiteral("--png")    ? &png
@@ -201,7 +231,15 @@ int runBatch(const QStringList& args) {
         file = a;
         haveFile = true;
     }
-    if (!haveFile) return usage(QStringLiteral("no program file"));
+    const bool dbRun = !dbSource.isEmpty() || dbModes > 0 || !dbTable.isEmpty();
+    if (dbRun) {
+        if (haveFile) return usage(QStringLiteral("--db takes no program file"));
+        if (dbSource.isEmpty()) return usage(QStringLiteral("--db SOURCE is missing"));
+        if (dbModes != 1) return usage(QStringLiteral("give one of --db-char, --db-field-search, --db-sql"));
+        if (dbTable.isEmpty() && dbMode != dbcmd::Mode::Sql) return usage(QStringLiteral("--db-table is missing"));
+    } else if (!haveFile) {
+        return usage(QStringLiteral("no program file"));
+    }
     double timeoutSec = 0;
     if (!timeoutText.isEmpty()) {
         bool ok = false;
@@ -211,7 +249,7 @@ int runBatch(const QStringList& args) {
     }
 
     QString text, why;
-    if (!readProgram(file, text, why)) {
+    if (!dbRun && !readProgram(file, text, why)) {
         out(stderr, QStringLiteral("morva: ") + why);
         return 2;
     }
@@ -240,6 +278,24 @@ int runBatch(const QStringList& args) {
     }
 
     if (!pdf.isEmpty()) return printBatch(in, text, file, pdf);
+    if (dbRun) {
+        // The report's lines are not records: they go to standard error.
+        host.onPrintLine = [](const QString& line) { out(stderr, line); };
+        QString sql, records;
+        const bool ok = dbcmd::batchQuery(in, dbSource, dbTable, dbField, dbMode, dbQuery, &sql, &records);
+        if (!sql.isEmpty()) out(stderr, QStringLiteral("SQL: ") + sql);
+        if (!sql.isEmpty() && !wb->db.SrcBinds.isEmpty())
+            out(stderr, QStringLiteral("values: ") + wb->db.SrcBinds.join(QStringLiteral(" | ")));
+        const QByteArray bytes = records.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+        if (!ok && wb->ErrStop != 0) {
+            out(stderr, QStringLiteral("morva: ") + wb->LastMsg);
+            return 1;
+        }
+        if (!wb->db.LMssg3.isEmpty()) out(stderr, wb->db.LMssg3);
+        return 0;
+    }
 
     host.onPrintLine = [](const QString& line) { out(stdout, line); };
     host.setTfxText(text);

@@ -3,6 +3,7 @@
 #include "app/qt_print_device.h"
 #include "app/clipboard_image.h"
 #include "app/fsrch.h"
+#include "app/fDtBs.h"
 #include "app/sendkeys_window.h"
 #include "app/menu_item.h"
 #include "app/process_start.h"
@@ -214,6 +215,9 @@ FMain::~FMain() {
     qApp->removeEventFilter(this);
     // The search window works on the state: it goes first.
     delete fsrch_;
+    // The tool window works on the interpreter, which goes before the children.
+    delete dtbs_;
+    dtbs_ = nullptr;
 }
 
 QWidget* FMain::pictureBox() const { return pictureWidget_; }
@@ -283,6 +287,7 @@ void FMain::loadPendingPicture() {
 void FMain::buildMenus() {
     buildFileMenu();
     buildPrintMenus();
+    buildDatabaseMenu();
     QMenu* run = menuBar()->addMenu(QStringLiteral("計算 (&K)"));
     connect(menuItem(run, "KepStVB", QStringLiteral("計算スタート   [VB] (&V)"), Qt::Key_F11),
             &QAction::triggered, this, [this] { interp_->KepStVB_Click(); });
@@ -914,6 +919,7 @@ void FMain::changeEvent(QEvent* ev) {
 void FMain::closeEvent(QCloseEvent* ev) {
     if (!unloaded_) {
         unloaded_ = true;
+        if (dtbs_) dtbs_->close();
         FMain_Unload(*interp_, *ini_);
     }
     ev->accept();

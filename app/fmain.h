@@ -131,6 +131,10 @@ public:
     void markTfx(int start, int len) override;
     SearchWindow* searchWindow() override;
     FSrch* fsrch() const { return fsrch_; }
+    void showDatabaseWindow(const QString& file) override;
+    std::optional<bool> askYesNo(const QString& text) override;
+    std::optional<QString> askPassword(const QString& prompt) override;
+    class FDtBs* databaseWindow() const { return dtbs_; }
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -148,6 +152,7 @@ private:
     void programOff();
     void buildMenus();
     void buildFileMenu();
+    void buildDatabaseMenu();   // fmain_db_menus.cpp
     void buildMemoryMenu();
     void buildTextMenu();
     void buildSettingsMenu();
@@ -156,6 +161,7 @@ private:
     void buildPrintMenus();
     void buildSearchMenu();
     bool searchLabelClick(QObject* obj, QEvent* ev);
+    bool searchBack();   // shows the search window again; false when not in use
     void buildWindowMenus();    // app/fmain_layout.cpp
     void buildEditorMenus();    // app/fmain_editor.cpp
     // Keys and clicks of the editor operations; true when taken.
@@ -218,6 +224,7 @@ private:
     QWidget* central_ = nullptr;
     QPushButton* end_ = nullptr;
     int middleY_ = 0;           // middle-button drag in the text boxes
+    class FDtBs* dtbs_ = nullptr;   // the database window, once loaded
 };
 
 } // namespace morva

@@ -31,22 +31,23 @@ void FMain::buildSearchMenu() {
     m->addSeparator();
     item("FndF3", QStringLiteral("次を検索 (&N)"), QKeySequence(Qt::Key_F3), search::FndF3_Click);
     item("RplcF4", QStringLiteral("カーソル位置を置換え (&R)"), QKeySequence(Qt::Key_F4), search::RplcF4_Click);
-    // Back to the search window while it is in use.
-    for (const QKeySequence& k : {QKeySequence(Qt::Key_F2), QKeySequence(Qt::SHIFT | Qt::Key_F2)}) {
-        auto* a = new QAction(this);
-        a->setObjectName(k.count() && (k[0].keyboardModifiers() & Qt::ShiftModifier) ? QStringLiteral("FSrchShwShiftF2")
-                                                                                      : QStringLiteral("FSrchShwF2"));
-        a->setShortcut(k);
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this] {
-            SearchState& s = wb_->sr;
-            if (!s.loaded) return;
-            s.visible = true;
-            s.focus = SearchState::Focus::Find;
-            search::refresh(*interp_);
-        });
-    }
+    // Back to the search window while it is in use (F2 is the tool windows'
+    // shared key, app/fmain_db_menus.cpp).
+    auto* a = new QAction(this);
+    a->setObjectName(QStringLiteral("FSrchShwShiftF2"));
+    a->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    connect(a, &QAction::triggered, this, [this] { searchBack(); });
+}
+
+bool FMain::searchBack() {
+    SearchState& s = wb_->sr;
+    if (!s.loaded) return false;
+    s.visible = true;
+    s.focus = SearchState::Focus::Find;
+    search::refresh(*interp_);
+    return true;
 }
 
 SearchWindow* FMain::searchWindow() { return fsrch_; }

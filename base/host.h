@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include "base/search_window.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -122,6 +123,11 @@ public:
     virtual std::optional<uint32_t> colorDialog(uint32_t initialBgr) { return std::nullopt; }
     // A question with OK and Cancel; true for OK.
     virtual bool askOkCancel(const QString& text) { return false; }
+    // A question with Yes and No (the DBF kind); std::nullopt is Cancel.
+    virtual std::optional<bool> askYesNo(const QString& text) { return std::nullopt; }
+    // A password for a database server, asked each time and never kept;
+    // std::nullopt is Cancel.
+    virtual std::optional<QString> askPassword(const QString& prompt) { return std::nullopt; }
     virtual void messageBox(const QString& text) {}
 
     // --- outside programs: started with an argument list, never a shell.
@@ -131,6 +137,12 @@ public:
         if (why) *why = QStringLiteral("no desktop");
         return false;
     }
+
+    // A converting tool of the database window (mdb-schema, mdb-export):
+    //     run to its end with an argument list, never a shell; its standard
+    //     output in *out. False with a reason when it failed or did not start.
+    virtual bool runTool(const QString& program, const QStringList& args, QByteArray* out,
+                         QString* why);
 
     // Log-off, shut-down, restart, power-off ("%WLO" ... "%WPE"): false with
     // a reason when this host does not pass such a request on.
@@ -177,6 +189,9 @@ public:
     // The main window's side of the window layouts (base/window_layout.h);
     // none without a window.
     virtual LayoutWindow* layoutWindow() { return nullptr; }
+    // The database window: shown (loaded first when needed), and opening
+    // `file` when one is given (the command line's data file).
+    virtual void showDatabaseWindow(const QString& file) {}
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
     virtual void recentFilesChanged() {}
     // A settings command changed options that menus show checked (PgStP,

@@ -18,6 +18,7 @@
 #include "lang/state_timers.h"
 #include "print/state_print.h"
 #include "search/state_search.h"
+#include "db/state_db.h"
 
 #include <QString>
 #include <array>
@@ -140,6 +141,7 @@ struct Workbench {
     GraphState gr;   // graph, pictures, binary memories
     PrintState pr;   // the print window and its job
     SearchState sr;  // search and replace, the search window
+    DbState db;      // the database window
 };
 
 } // namespace morva

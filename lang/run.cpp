@@ -528,6 +528,7 @@ void Interp::RunEnd() {
 void Interp::ProgramOff() {
     if (w.tm.on[size_t(TimerId::Countdown)] || w.lbl[Lbl10] == u"HLT") countdownOff();
     w.PgOFF = 2;
+    w.db.offRequested = true;   // long record processing stops too
     w.EndPt = pages::wholeCaret(*this);
     RunEnd();
     setLbl(Lbl2, QStringLiteral("Program Off"));

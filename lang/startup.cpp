@@ -184,8 +184,14 @@ void FMain_Load(Interp& in, TextOps& text, IniOps& ini, const QString& commandLi
 }
 
 void FMain_Activate(Interp& in) {
-    // The database and print windows join with their Parts; the
-    // database file of the command line waits here for its window.
+    // The command line's database file waits here for its window; the
+    // search window, when open, says how to come back to it.
+    TextState& tx = in.w.tx;
+    if (tx.dbFromCmdLine) {
+        tx.dbFromCmdLine = false;
+        in.h.showDatabaseWindow(localPath(tx.dbCmdFile));
+    }
+    if (tx.dbWindowInUse) in.setLbl(Lbl2, QStringLiteral("データベースウィンドウ  ⇒  F2  or  Ctrl + F2"));
     search::mainActivated(in);
 }
 
