@@ -270,9 +270,12 @@ bool Interp::FXPGDLL() {
     }
     w.VBDLLTr = QStringLiteral("DLL+VB");
     bool served = false;
-    // The engine leaves its position on the character after "P"; a "P" at the
-    // very end of the text has none, and the position is the "P" itself.
-    if (c == u'P' && next != u'J' && next != 0) w.EngCtl[152] -= 1;
+    // The engine leaves its position on the character after "P" and "@"; at
+    // the very end of the text there is none, and the position is the
+    // command itself. Unserved, the interpreter runs the command from its
+    // own letter (it would otherwise start behind it, and a "," there would
+    // halt the run as the interpreter's).
+    if (((c == u'P' && next != u'J') || c == u'@') && next != 0) w.EngCtl[152] -= 1;
     w.EngCtl[170] = w.EngCtl[171] = w.EngCtl[172] = 0;
     if (w.ErrStop) return false;
     if (!served) return handBackToInterpreter();
