@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -240,6 +241,13 @@ void tellCurrent() {
     std::raise(sig);
 }
 
+// Qt's own warnings, counted by text and shown once at the end.
+std::map<std::string, long> qtMessages;
+
+void countMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    ++qtMessages[text.toStdString()];
+}
+
 struct Tally {
     long programs = 0, ended = 0, errors = 0, halted = 0, findings = 0;
     long maxHandBacks = 0, withHandBacks = 0;
@@ -369,8 +377,10 @@ int main(int argc, char** argv) {
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, onSignal);
 #endif
 
+    qInstallMessageHandler(countMessage);
     Tally t;
     for (uint64_t i = first; i < first + count; ++i) runOne(t, seed, i, print);
+    for (const auto& [text, n] : qtMessages) std::printf("Qt said %ld times: %s\n", n, text.c_str());
     std::printf("f12_random: %ld programs (seed %llu, from %llu): %ld ended, %ld ended in an error report, "
                 "%ld halted and switched off; %ld engine calls, %ld hand-backs in %ld programs (at most %ld in "
                 "one); %ld findings\n",
