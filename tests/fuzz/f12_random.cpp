@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -202,8 +203,15 @@ struct CallStats {
     // the quota often (hand-backs under a large OtCnt); as if it had been
     // pressed in the last yield.
     long escAt = 0;
+    // And Esc after a while: a loop can make each hand-back slower than the
+    // one before (appending to the data text copies the whole text), so a
+    // bound of calls alone may take hours. Such programs are listed.
+    std::chrono::steady_clock::time_point start;
+    bool slow = false;
     Interp* in = nullptr;
 } stats;
+
+constexpr auto kSlow = std::chrono::seconds(10);
 
 int32_t countedSbDl(int32_t mode, int32_t* IntReg, int32_t* EngCtl, int32_t* CallStk, int32_t* EngErr,
                     int32_t* LblPos, int32_t* MMmry, int32_t* ExtWk, int32_t* XMmryExt, double* NMmry,
@@ -218,6 +226,10 @@ int32_t countedSbDl(int32_t mode, int32_t* IntReg, int32_t* EngCtl, int32_t* Cal
     if (stats.calls == stats.escAt) {
         stats.in->EscKeyDown();
         stats.escAt += stats.escAt;
+    }
+    if (stats.calls % 1024 == 0 && std::chrono::steady_clock::now() - stats.start > kSlow) {
+        stats.slow = true;
+        stats.in->EscKeyDown();
     }
     return code;
 }
@@ -249,7 +261,7 @@ void countMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
 }
 
 struct Tally {
-    long programs = 0, ended = 0, errors = 0, halted = 0, findings = 0;
+    long programs = 0, ended = 0, errors = 0, halted = 0, findings = 0, slow = 0;
     long maxHandBacks = 0, withHandBacks = 0;
     long handBacks = 0, calls = 0;
 };
@@ -280,6 +292,7 @@ void runOne(Tally& t, uint64_t seed, uint64_t i, bool print) {
     }
     stats = CallStats{};
     stats.in = &in;
+    stats.start = std::chrono::steady_clock::now();
     // Now and then a long run, so that growth with the number of
     // hand-backs shows.
     stats.escAt = g() % 50 == 0 ? 300000 : 20000;
@@ -318,6 +331,12 @@ void runOne(Tally& t, uint64_t seed, uint64_t i, bool print) {
         finding(t, e.what(), seed, i, program);
     } catch (...) {
         finding(t, "an exception left the run", seed, i, program);
+    }
+    if (stats.slow) {
+        ++t.slow;
+        std::printf("SLOW (seed %llu, program %llu): Esc after %lld s, %ld hand-backs\n  %s\n",
+                    (unsigned long long)seed, (unsigned long long)i, (long long)kSlow.count(), stats.handBacks,
+                    program.c_str());
     }
     if (stats.calls > 1 && stats.highest - stats.lowest > 256 * 1024)
         finding(t, "engine calls nest ever deeper in the stack", seed, i, program);
@@ -383,8 +402,8 @@ int main(int argc, char** argv) {
     for (const auto& [text, n] : qtMessages) std::printf("Qt said %ld times: %s\n", n, text.c_str());
     std::printf("f12_random: %ld programs (seed %llu, from %llu): %ld ended, %ld ended in an error report, "
                 "%ld halted and switched off; %ld engine calls, %ld hand-backs in %ld programs (at most %ld in "
-                "one); %ld findings\n",
+                "one); %ld slow; %ld findings\n",
                 t.programs, (unsigned long long)seed, (unsigned long long)first, t.ended, t.errors, t.halted, t.calls,
-                t.handBacks, t.withHandBacks, t.maxHandBacks, t.findings);
+                t.handBacks, t.withHandBacks, t.maxHandBacks, t.slow, t.findings);
     return t.findings == 0 ? 0 : 1;
 }
