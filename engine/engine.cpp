@@ -445,7 +445,7 @@ top:
             return leave(failX());
         }
     }
-    if (budget <= 0 || work_ >= kWorkBound) [[unlikely]]
+    if (budget <= 0) [[unlikely]]
         goto outOfQuota;
     --budget;
     if (halted) [[unlikely]] {
@@ -751,10 +751,6 @@ slow: {
     X = X_;
     Y = Y_;
     S = S_;
-    // Long-number work past the bound returns as the quota does, so that
-    // the main program serves its keys between two such commands.
-    if (work_ >= kWorkBound) [[unlikely]]
-        goto top;
     KEP_NEXT();
 }
 #undef KEP_NEXT
@@ -849,6 +845,14 @@ slow: {
         if (s == '+' || s == '-' || s == '*' || s == '/' || s == 'Z' || s == 'C' || s == 'z' || s == 'c') {
             ++pos_;
             r = vlong(s);
+            // Long-number work past the bound returns as the step quota
+            // does, so that the main program serves its keys between two
+            // such commands; the count of steps goes on unchanged.
+            if (r == kGo && work_ >= kWorkBound) {
+                a_.TmpReg[cell::TSteps] += steps_;
+                steps_ = 0;
+                r = 10;
+            }
         } else {
             r = giveBack();
         }

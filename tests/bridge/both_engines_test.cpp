@@ -59,6 +59,23 @@ TEST(BothEngines, LogarithmsOfExactPowersLeaveNoRest) {
     }
 }
 
+TEST(BothEngines, ProgramHooksTheMainProgramDoesNotServeAreReportedAlike) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    // The engine hands "@" back with the character after it; the interpreter
+    // then reports the hook from the "@", not from the character after it
+    // (nor halts the run at a "," behind it).
+    for (const char* p : {"5@x 7", "5@ ,7", "1 PQ 2", "3@"}) {
+        SCOPED_TRACE(p);
+        Both vb, dll;
+        vb.run(QString::fromUtf8(p));
+        dll.f12(QString::fromUtf8(p));
+        EXPECT_TRUE(vb.failed());
+        EXPECT_TRUE(dll.failed());
+        EXPECT_EQ(dll.wb->ErrReport.toStdString(), vb.wb->ErrReport.toStdString());
+        EXPECT_EQ(dll.wb->PgON, 0);
+    }
+}
+
 TEST(BothEngines, InterpreterHaltResumesInTheInterpreterEngineHaltInTheEngine) {
     if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
     Both r;
