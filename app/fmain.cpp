@@ -343,6 +343,7 @@ void FMain::buildMenus() {
     buildTextMenu();
     buildSettingsMenu();
     buildGraphMenus();
+    buildHelpMenu();
     syncOptionChecks();
 }
 

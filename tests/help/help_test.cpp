@@ -1,5 +1,7 @@
 // Keyword help: the page and anchor a word opens, and the browser start.
 #include "help/help.h"
+#include "help/info.h"
+#include "lang/engine_version.h"
 #include "lang/headless_host.h"
 #include "lang/interp.h"
 #include "text/word_at_caret.h"
@@ -117,4 +119,35 @@ TEST(HelpOpen, StartsTheBrowserOfHlpBPWithTheUrlAsLastArgument) {
     EXPECT_FALSE(help::open(in, dir.path(), t));
     EXPECT_NE(wb->lbl[Lbl2].indexOf(QStringLiteral("HlpBP")), -1);
     EXPECT_EQ(host.started.size(), 1u);
+}
+
+TEST(HelpInfo, EngineVersionComesFromTheLibraryAndAMissingOneSaysSo) {
+    EXPECT_EQ(engineVersionText(QString()), QStringLiteral("1.4022 [4242]"));
+    EXPECT_TRUE(engineVersionText(QStringLiteral("/nonexistent/libkep.so")).startsWith(QStringLiteral("不明")));
+}
+
+TEST(HelpInfo, FileInformationNamesPathSizeKindEncodingAndLines) {
+    QTemporaryDir dir;
+    struct Case { const char* name; QByteArray bytes; const char* enc; int lines; };
+    const Case cases[] = {
+        {"a.txt", QByteArray("1+2=\r\n\x82\xa0\r\nN1"), "Shift_JIS (CP932)", 3},
+        {"b.txt", QByteArray("\xEF\xBB\xBF" "1\r\n2\r\n"), "UTF-8 (BOM 付き)", 3},
+        {"c.ini", QByteArray("\x82"), "Shift_JIS (CP932) ではない", 0},
+        {"d.txt", QByteArray(), "Shift_JIS (CP932)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const QString t = help::fileInfoText(path);
+        EXPECT_NE(t.indexOf(QStringLiteral("パス:  ") + path), -1) << t.toStdString();
+        EXPECT_NE(t.indexOf(QStringLiteral("大きさ:  %1 [B]").arg(c.bytes.size())), -1) << t.toStdString();
+        EXPECT_NE(t.indexOf(QStringLiteral("文字コード:  ") + QString::fromUtf8(c.enc)), -1) << t.toStdString();
+        EXPECT_NE(t.indexOf(QStringLiteral("行数:  %1").arg(c.lines)), -1) << t.toStdString();
+    }
+    EXPECT_NE(help::fileInfoText(dir.filePath(QStringLiteral("a.txt"))).indexOf(QStringLiteral("種類:  テキスト")), -1);
+    EXPECT_TRUE(help::fileInfoText(QStringLiteral("Tmp1.TXT")).startsWith(QStringLiteral("ファイルに保存されていない")));
 }
