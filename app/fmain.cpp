@@ -356,6 +356,7 @@ void FMain::buildMenus() {
     buildSearchMenu();
     buildWindowMenus();
     buildEditorMenus();
+    buildHelpMenu();
     syncOptionChecks();
 }
 

@@ -8,6 +8,7 @@
 #include "base/window_layout.h"
 #include "lang/interp.h"
 #include "base/workbench.h"
+#include "help/help.h"
 #include "lang/iniops.h"
 #include "text/textops.h"
 
@@ -39,6 +40,10 @@ public:
     // The folders of this system by default; tests give their own.
     explicit FMain(const AppPaths& paths = AppPaths::fromEnvironment());
     ~FMain() override;
+    // F1: the manual at the word of the caret; Shift+F1 (and F1 of the tool
+    // windows): its contents.
+    void helpAtCaret();
+    void helpContents();
 
     // Start-up: label sizes from the screen, then settings, recent files,
     // the command-line file (the arguments joined by blanks) and the
@@ -172,6 +177,9 @@ private:
     void scheduleRelayout();
     void relayoutIfNeeded();
     QRect placedFrame() const;
+    void buildHelpMenu();
+    void openHelp(const help::Topic& t);
+    QStringList helpKeys_;   // the reference's entries, read at the first F1
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();

@@ -25,6 +25,7 @@ AppPaths AppPaths::fromEnvironment() {
     const QString bin = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                      : QDir::currentPath();
     p.shippedIni = bin + QStringLiteral("/KEP.INI");
+    p.docDir = bin + QStringLiteral("/doc");
     return p;
 }
 

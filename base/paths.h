@@ -10,6 +10,7 @@ struct AppPaths {
     QString dataDir;     // "the application folder" of the folder keys ($XDG_DATA_HOME/morva)
     QString tmpDir;      // default TmpDr: private, mode 0700 ($XDG_CACHE_HOME/morva/tmp)
     QString shippedIni;  // the default KEP.INI beside the program
+    QString docDir;      // the manual beside the program
 
     // When tmpDir cannot be trusted (a link, another user's folder), this
     // session works in a fresh private folder instead; the refusal waits
