@@ -3,7 +3,8 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-base-dev-tools \
             libgl1-mesa-dev fonts-ipafont-gothic fonts-ipafont-mincho python3 \
-            qt6-multimedia-dev clang libclang-rt-14-dev qt6-translations-l10n xdg-utils
+            qt6-multimedia-dev clang libclang-rt-14-dev qt6-translations-l10n xdg-utils \
+            qt6-serialport-dev socat
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -2,6 +2,7 @@
 #include "app/clipboard_image.h"
 #include "app/sendkeys_window.h"
 #include "app/menu_item.h"
+#include "comm/line.h"
 #include "app/process_start.h"
 #include "app/status_label.h"
 #include "base/color.h"
@@ -341,6 +342,7 @@ void FMain::buildMenus() {
     buildTextMenu();
     buildSettingsMenu();
     buildGraphMenus();
+    buildCommMenu();
     syncOptionChecks();
 }
 
@@ -794,10 +796,19 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
         if (wb_->KEPFLoadSt == 2) QTimer::singleShot(0, this, [this] { TFX_GotFocus(*interp_); });
         return QMainWindow::eventFilter(obj, ev);
     }
+    if (ev->type() == QEvent::ShortcutOverride) {
+        QWidget* wdg = qobject_cast<QWidget*>(obj);
+        if (wdg && wdg->window() == this && commKey(static_cast<QKeyEvent*>(ev), true)) {
+            ev->accept();
+            return true;
+        }
+        return QMainWindow::eventFilter(obj, ev);
+    }
     if (ev->type() != QEvent::KeyPress) return QMainWindow::eventFilter(obj, ev);
     auto* ke = static_cast<QKeyEvent*>(ev);
     QWidget* wdg = qobject_cast<QWidget*>(obj);
     if (!wdg || wdg->window() != this) return QMainWindow::eventFilter(obj, ev);
+    if (commKey(ke, false)) return true;
     const Qt::KeyboardModifiers m = ke->modifiers();
     const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
     if (ke->key() == Qt::Key_Escape && !shift && !ctrl && !alt) {
@@ -827,6 +838,8 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
         }
     }
     if (shift && ctrl && ke->key() == Qt::Key_Space) {
+        // The chord ends communication as well as the run.
+        if (wb_->cm.CmcON || wb_->cm.CmcPrtOpn) comm::end(*interp_);
         interp_->HardAbort();
         return true;
     }

@@ -4,6 +4,7 @@
 // the interpreter and the text and settings operations, and implements the
 // host interface with its widgets.
 #include "app/media_host.h"
+#include "comm/qt_serial_line.h"
 #include "base/host.h"
 #include "lang/interp.h"
 #include "base/workbench.h"
@@ -102,6 +103,7 @@ public:
     void minimizeWindow() override;
     void applyLayout(int n) override;
     void recentFilesChanged() override;
+    SerialPort* serialPort() override { return &serial_; }
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -121,6 +123,9 @@ private:
     void buildTextMenu();
     void buildSettingsMenu();
     void buildGraphMenus();
+    void buildCommMenu();
+    // Alt+Q and the send keys; overrideOnly: whether the key is one of them.
+    bool commKey(QKeyEvent* ke, bool overrideOnly);
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();
@@ -129,6 +134,7 @@ private:
     void syncDataBox();
     void sizeLabels();
     bool labelClick(QObject* obj, QEvent* ev);
+    QtSerialLine serial_;   // before the state: the last to go
     std::unique_ptr<Workbench> wb_;
     std::unique_ptr<Interp> interp_;
     std::unique_ptr<TextOps> text_;

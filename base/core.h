@@ -44,6 +44,10 @@ public:
     virtual void PctrBClr() = 0;
     // The cursor position line of Lbl1.
     virtual void showCursorPos() = 0;
+    // A text printed in the picture box by the column rule of X's print.
+    virtual void printColumn(const QString& text, int columnStep) = 0;
+    // Who hears the serial line's events and receive-timer ticks.
+    SerialPort::Listener* commListener = nullptr;
 
     static int64_t nowMs();
 

@@ -11,6 +11,8 @@
 //
 // Texts crossing this interface use CR LF line ends and positions count a
 // line break as two characters, whatever the widgets store.
+#include "base/serial_port.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -166,6 +168,9 @@ public:
     virtual void applyLayout(int n) {}
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
     virtual void recentFilesChanged() {}
+
+    // The serial line (base/serial_port.h); nullptr where there is none.
+    virtual SerialPort* serialPort() { return nullptr; }
 };
 
 } // namespace morva

@@ -7,6 +7,7 @@
 #include "graphics/state_graph.h"
 #include "base/host.h"
 #include "base/paths.h"
+#include "comm/state_comm.h"
 #include "settings/settings.h"
 #include "text/state_text.h"
 #include "engine_bridge/state_engine.h"
@@ -132,6 +133,7 @@ struct Workbench {
     QString OSVr;    // "OSVr major.minor_platform" for the version display
     PictureBox pic;
     GraphState gr;   // graph, pictures, binary memories
+    CommState cm;    // serial communication
 };
 
 } // namespace morva

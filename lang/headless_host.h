@@ -4,9 +4,11 @@
 // "during" a run. Dialogs answer from queues a test fills (empty queue:
 // Cancel); outside programs are recorded, not started.
 #include "base/host.h"
+#include "comm/qt_serial_line.h"
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace morva {
@@ -67,6 +69,9 @@ public:
     // A user edit of the text box (sets the changed flag).
     void edit(const QString& t) { setTfxText(t); changed_ = true; }
 
+    // The serial line: a real port (tests set a fake before the line is used).
+    std::unique_ptr<SerialPort> serial = std::make_unique<QtSerialLine>();
+    SerialPort* serialPort() override { return serial.get(); }
     std::function<void()> onYield;
     std::function<void(const QString&)> onPrintLine;
 

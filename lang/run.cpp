@@ -1,6 +1,8 @@
 // Start commands, run reset and capture, the run loop FXPG, run end and the
 // keyboard stops.
 #include "lang/interp.h"
+#include "comm/transfer_form.h"
+#include "lang/comm_cmds.h"
 #include "base/numtext.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
@@ -20,6 +22,9 @@ Interp::Interp(Workbench& wb, Host& host) : Core(wb, host) {
     graph::registerEntryModes(*this);
     picture::registerEntryModes(*this);
     bnry::registerEntryModes(*this);
+    comm::registerEntryModes(*this);
+    serialLink_ = makeSerialLink(*this);
+    commListener = serialLink_.get();
     w.pic.setBackColor(w.set.PBClr);
     w.pic.foreColor = w.set.PFClr;
     w.pic.setFont(w.set.PFnNm, w.set.PFnSz);
