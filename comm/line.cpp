@@ -571,7 +571,9 @@ int64_t portOff(Core& in) {
             // What a send queued goes out first; only what cannot is dropped.
             drain(in, drainTime(w, p->pendingOutput()));
             lost = p->pendingOutput();
-            p->discardOutput();
+            // A flush when nothing is pending would still drop what a pty
+            // holds for its peer.
+            if (lost > 0) p->discardOutput();
             if (lost > 0)
                 in.printColumn(QStringLiteral("未送信のデータ ") + QString::number(lost) + QStringLiteral("[B] を消去"),
                                m.PrintStep);

@@ -16,14 +16,13 @@ QtSerialLine::QtSerialLine() {
     QObject::connect(&port_, &QSerialPort::readyRead, this, [this] { raise(2); });
     QObject::connect(&port_, &QSerialPort::bytesWritten, this, [this](qint64) { raise(1); });
     QObject::connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (!port_.isOpen()) return;
+        if (e == QSerialPort::NoError || !port_.isOpen()) return;
         switch (e) {
         case QSerialPort::ReadError: raise(1006); break;
         case QSerialPort::WriteError: raise(1010); break;
         case QSerialPort::ResourceError: raise(1011); break;
         default: break;
         }
-        port_.clearError();
     });
 }
 

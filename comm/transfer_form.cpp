@@ -242,7 +242,7 @@ Decoded textToBinary(Core& in, const QString& source, int mode, const QString& r
                 if (bar >= 0) r.trailerText = cp932::decode(tail.mid(bar)).text;
             }
         }
-        const QString name = outputName(r.trailerText, r.kind);
+        const QString name = defaultName(r.kind).isEmpty() ? QString() : outputName(r.trailerText, r.kind);
         const bool decipher = isEnciphered(r.kind);
         if (name.isEmpty() || (decipher && !(mode == 10 || (mode == 1 && w.cm.CmcRcvQSw == 1)))) {
             say(in, QStringLiteral("バイナリデータテキストでない"));
