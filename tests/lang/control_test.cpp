@@ -60,7 +60,7 @@ TEST(Control, Reports) {
         {"%TC ", "プログラム処理中は無効", "CntrlTr"},
         {"22001 %CTF ", "%  範囲外   JX  0 ≦ X ≦ 22000", "CntrlTr"},
         {"%DD ", "%DD   このコマンドはまだ使えない", "FXPG"},
-        {"%CR ", "%CR   このコマンドはまだ使えない", "FXPG"},
+        {"22001 %CBF ", "%  範囲外   JX  0 ≦ X ≦ 22000", "CntrlTr"},
         {"%S3 ", "%S3   このコマンドはまだ使えない", "FXPG"},
     };
     for (const auto& c : cases) {
