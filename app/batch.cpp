@@ -6,11 +6,13 @@
 #include "lang/iniops.h"
 #include "base/cp932.h"
 #include "base/safe_write.h"
+#include "comm/line.h"
 #include "text/textops.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
@@ -25,6 +27,14 @@ void out(FILE* f, const QString& s);
 class BatchHost : public HeadlessHost {
 public:
     bool allowSession = false;
+    QString dialogAnswer;   // --dialog: the file every file dialog picks
+    std::optional<QString> openFileDialog(const FileDialogRequest& r) override {
+        if (!dialogAnswer.isEmpty()) return dialogAnswer;
+        out(stderr, QStringLiteral("morva: a file dialog (") + r.filter +
+                        QStringLiteral(") has no answer in batch mode: give --dialog PATH"));
+        return std::nullopt;
+    }
+    std::optional<QString> saveFileDialog(const FileDialogRequest& r) override { return openFileDialog(r); }
     bool startProgram(const QString& program, const QStringList& args, WindowMode,
                       QString* why) override {
         return startOutsideProgram(program, args, why, ChildStreams::Discard);
@@ -47,7 +57,7 @@ void out(FILE* f, const QString& s) {
 
 const char* const kUsage =
     "usage: morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--png OUT.png] "
-    "[--data OUT.txt] [--mem OUT.txt] FILE";
+    "[--data OUT.txt] [--mem OUT.txt] [--dialog PATH] [--timeout SECONDS] FILE";
 
 int usage(const QString& why) {
     out(stderr, QStringLiteral("morva: ") + why);
@@ -87,7 +97,8 @@ QString usageText() {
     return QStringLiteral(
         "usage: morva [FILE]\n"
         "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--png OUT.png]\n"
-        "                     [--data OUT.txt] [--mem OUT.txt] FILE\n"
+        "                     [--data OUT.txt] [--mem OUT.txt] [--dialog PATH]\n"
+        "                     [--timeout SECONDS] FILE\n"
         "       morva --help\n"
         "\n"
         "The window opens FILE by its kind: a text is shown in the program text box\n"
@@ -104,6 +115,8 @@ QString usageText() {
         "  --png OUT.png    write the picture box after the run\n"
         "  --data OUT.txt   write the data text after the run\n"
         "  --mem OUT.txt    write the memories after the run\n"
+        "  --dialog PATH    the file every file dialog of the run picks (a send's file)\n"
+        "  --timeout SEC    how long a halt waits for a serial reception (default 60)\n"
         "Standard output: the lines printed in the picture box; standard error: the\n"
         "labels Lbl2, Lbl3 and Lbl4. Exit status 0 after a normal end, 1 after an\n"
         "error report, 2 for wrong options or a FILE that cannot be read.\n");
@@ -111,7 +124,7 @@ QString usageText() {
 
 int runBatch(const QStringList& args) {
     bool engine = false, allowSession = false;
-    QString png, data, mem, iniFile, file;
+    QString png, data, mem, iniFile, file, dialog, timeout;
     bool haveFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -122,6 +135,8 @@ int runBatch(const QStringList& args) {
                          : a == QStringLiteral("--data") ? &data
                          : a == QStringLiteral("--mem")  ? &mem
                          : a == QStringLiteral("--ini")  ? &iniFile
+                         : a == QStringLiteral("--dialog") ? &dialog
+                         : a == QStringLiteral("--timeout") ? &timeout
                                                          : nullptr;
         if (value) {
             if (i + 1 >= args.size()) return usage(a + QStringLiteral(" needs a file name"));
@@ -134,6 +149,12 @@ int runBatch(const QStringList& args) {
         haveFile = true;
     }
     if (!haveFile) return usage(QStringLiteral("no program file"));
+    double timeoutS = 60;
+    if (!timeout.isEmpty()) {
+        bool ok = false;
+        timeoutS = timeout.toDouble(&ok);
+        if (!ok || !(timeoutS >= 0 && timeoutS <= 86400)) return usage(QStringLiteral("--timeout needs 0..86400 seconds"));
+    }
 
     QString text, why;
     if (!readProgram(file, text, why)) {
@@ -145,6 +166,7 @@ int runBatch(const QStringList& args) {
     wb->paths = AppPaths::fromEnvironment();
     BatchHost host;
     host.allowSession = allowSession;
+    host.dialogAnswer = dialog;
     Interp in(*wb, host);
     TextOps ops(in);
     IniOps ini(in, ops);
@@ -169,13 +191,32 @@ int runBatch(const QStringList& args) {
 
     if (engine) in.KepStDll_Click();
     else in.KepStVB_Click();
-    // Unattended runs finish: a halt is shown and resumed at once.
-    while (wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0 && !wb->rc.AppEnd) {
+    // Unattended runs finish: a halt is shown and resumed at once, except a
+    // halt that waits for the serial line: the events run (the receive
+    // timer, the halt release) until a reception releases it or the time is up.
+    auto halted = [&] { return wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0 && !wb->rc.AppEnd; };
+    auto waitsForLine = [&] {
+        const CommState& m = wb->cm;
+        return m.CmcRcvHLTOffSw == 1 || m.CmcHLTOff == 1 || (m.CmcON == comm::kOn && m.CmcRcvPhs == 4);
+    };
+    while (halted()) {
         out(stderr, QStringLiteral("Lbl2: ") + wb->lbl[Lbl2]);
         out(stderr, QStringLiteral("Lbl3: ") + wb->lbl[Lbl3]);
+        if (waitsForLine()) {
+            const int64_t until = Core::nowMs() + int64_t(timeoutS * 1000);
+            const int32_t at = wb->PgPt;
+            while (halted() && wb->PgPt == at && waitsForLine() && Core::nowMs() < until) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(5);
+            }
+            if (!halted() || wb->PgPt != at) continue;   // a reception released it
+            if (Core::nowMs() >= until) out(stderr, QStringLiteral("morva: no serial reception within --timeout"));
+        }
         if (engine) in.KepStDll_Click();
         else in.KepStVB_Click();
     }
+    // What the line still has to send goes out before the end.
+    comm::shutDown(in);
     std::fflush(stdout);
     for (LabelId id : {Lbl2, Lbl3, Lbl4})
         out(stderr, QString::fromLatin1(labelName(id)) + QStringLiteral(": ") + wb->lbl[id]);

@@ -2,7 +2,9 @@
 #include "app/fmain.h"
 #include "app/menu_item.h"
 #include "comm/line.h"
+#include "comm/receive.h"
 #include "comm/transfer_form.h"
+#include "lang/comm_cmds.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -28,6 +30,10 @@ void FMain::buildCommMenu() {
     on(menuItem(m, "CmmAtCnRcvDtMdTr", QStringLiteral("受信開始(データモード) (&G) (送信 Alt+S, Alt+B)")),
        [&in] { comm::start(in, 2); });
     on(menuItem(m, "CmmRcvDtMdRStTr", QStringLiteral("データ受信再開 (&R)")), [&in] { comm::start(in, 3); });
+    on(menuItem(m, "CmmcRcvRcTr", QStringLiteral("受信データ記録 (&K)")), [&in] { comm::recordNow(in); });
+    on(menuItem(m, "CmmRcvStp", QStringLiteral("データ受信中止 (&Z)   Shift+Ctrl+0"),
+                QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_0)),
+       [&in] { comm::stopReceiving(in); });
     m->addSeparator();
     on(menuItem(m, "CmmMdmCmdTr", QStringLiteral("モデムに　+++ 　を送信 (&C)   Shift+Ctrl+C"),
                 QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_C)),
@@ -56,11 +62,20 @@ bool FMain::commKey(QKeyEvent* ke, bool overrideOnly) {
     const Qt::KeyboardModifiers m = ke->modifiers() & ~Qt::KeypadModifier;
     if (m != Qt::AltModifier) return false;
     const int k = ke->key();
-    if (k != Qt::Key_Q) return false;
+    if (k != Qt::Key_Q && k != Qt::Key_S && k != Qt::Key_B && k != Qt::Key_M) return false;
     // The menu mnemonics of the same letters would take the key otherwise.
     if (overrideOnly) return true;
     if (wb_->BusySw) return true;
-    comm::openPreparation(*interp_);
+    if (k == Qt::Key_Q) {
+        comm::openPreparation(*interp_);
+        return true;
+    }
+    // A cancelled dialog of an earlier operation is no reason to stop.
+    if (wb_->ErrStop == 32755) {
+        wb_->ErrStop = 0;
+        wb_->EscKey = 0;
+    }
+    commSend(*interp_, k == Qt::Key_S ? QStringLiteral("T") : k == Qt::Key_B ? QStringLiteral("B") : QStringLiteral("MdmSndC"));
     return true;
 }
 

@@ -660,7 +660,7 @@ void lineEvent(Core& in, int n) {
 
 QString eventLine(Core& in) {
     const SerialPort* p = in.h.serialPort();
-    return eventLineText(p ? p->lastEvent() : 0);
+    return eventLineText(in.w.cm.sndEventText, p ? p->lastEvent() : 0);
 }
 
 } // namespace morva::comm

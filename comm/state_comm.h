@@ -2,9 +2,13 @@
 // The state of the serial communication: the line's on/off and mode
 // switches, the applied port settings, the nine control fields of CmCnt and
 // the switches of the enciphered transfer.
+#include "base/cp932.h"
+#include "base/safe_write.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace morva {
 
@@ -41,13 +45,36 @@ struct CommState {
     QString dirToText, dirToBinary;
     // Bytes read while waiting for a modem's answer: still the receiver's.
     QByteArray held;
+
+    // --- receiving ---
+    QString rcvKind;          // "", N, T, TM, TF, the binary kinds, MdmJ
+    QString rcvHeader;        // "|BF|_21_", "T" or "N"
+    QString rcvText;          // the text of T, TM, MdmJ (and N)
+    QString rcvTrailer;       // "|name|_1234B"
+    QByteArray rcvFirst;      // the bytes of the first part, until classified
+    QByteArray rcvLast;       // the last piece of a file transfer, held back
+    QByteArray rcvLeft;       // bytes after an end character: the next reception's
+    QString rcvPiece;         // the piece of the last read, as shown
+    qint64 rcvCount = 0;      // characters of transfer text received
+    int rcvIdle1 = 0, rcvIdle2 = 0;
+    int64_t rcvStartMs = 0;
+    int16_t CmcRcvHLTOffSw = 0;   // 1 waiting with a limit, 10 limit passed, 11 data came
+    int16_t CmcHLTOff = 0;        // 1 a reception asks the halted run to go on, 2 taken
+    int64_t rcvLimitMs = 0;
+    bool sendEndReport = false;   // "バッファーデータ 送信終了" once the output is empty
+    cp932::StreamDecoder decoder;
+    std::shared_ptr<safewrite::Writer> rcvFile;   // RcvTmp.TXT being written
+
+    // --- sending ---
+    QString sndEventText = QStringLiteral("受信中 [");
+    int64_t sndStartMs = 0;
 };
 
 // The event line of Lbl2 for the port's last event number.
-inline QString eventLineText(int n) {
+inline QString eventLineText(const QString& prefix, int n) {
     const QString t = n == 3 ? QStringLiteral("CTS(3)") : n == 4 ? QStringLiteral("DSR(4)")
                     : n == 5 ? QStringLiteral("CD(5)") : QString::number(n);
-    return QStringLiteral("受信中 [") + t + QChar(']');
+    return prefix + t + QChar(']');
 }
 
 } // namespace morva

@@ -111,8 +111,9 @@ QString defaultName(const QString& kind) {
     return QString();
 }
 
-QString outputName(const QString& t, const QString& kind) {
-    const QString fallback = defaultName(kind);
+QString outputName(const QString& t, const QString& kind) { return nameFromTrailer(t, defaultName(kind)); }
+
+QString nameFromTrailer(const QString& t, const QString& fallback) {
     const qsizetype bar = t.indexOf(QStringLiteral("|_"), 2);
     if (!t.startsWith(u'|') || bar < 0) return fallback;
     QString name = t.mid(1, bar - 1);

@@ -24,6 +24,8 @@ QString defaultName(const QString& kind);
 // The output name a trailer text gives, or the kind's default. Names never
 // become paths: a base name only, and none that leads elsewhere.
 QString outputName(const QString& trailerText, const QString& kind);
+// As outputName, with the given name when the trailer gives none.
+QString nameFromTrailer(const QString& trailerText, const QString& fallback);
 // The byte count of a trailer text; -1 when it holds none.
 qint64 trailerCount(const QString& trailerText);
 

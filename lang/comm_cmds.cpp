@@ -1,9 +1,11 @@
 // The serial commands of "%" and the line's listener.
 #include "lang/comm_cmds.h"
 #include "comm/line.h"
+#include "comm/receive.h"
 #include "comm/transfer_form.h"
 #include "lang/interp.h"
 
+#include <QTimer>
 #include <cmath>
 
 namespace morva {
@@ -12,17 +14,29 @@ namespace {
 
 class SerialLink final : public SerialPort::Listener {
 public:
-    explicit SerialLink(Interp& in) : in_(in) {}
-    void serialEvent(int n) override { comm::lineEvent(in_, n); }
-    void serialPoll() override {}
+    explicit SerialLink(Interp& in) : in_(in) {
+        halt_.setSingleShot(true);
+        QObject::connect(&halt_, &QTimer::timeout, [this] { commHaltTaken(in_); });
+    }
+    void serialEvent(int n) override {
+        // Not while received data are being handled.
+        if (in_.w.cm.CmcRcvSw == 0) comm::lineEvent(in_, n);
+    }
+    void serialPoll() override { commPoll(in_); }
+    void startHaltTimer(int ms) { halt_.start(ms); }
 
 private:
     Interp& in_;
+    QTimer halt_;   // Timer2's part: the release of a halt after a reception
 };
 
 } // namespace
 
 std::unique_ptr<SerialPort::Listener> makeSerialLink(Interp& in) { return std::make_unique<SerialLink>(in); }
+
+void commHaltTimer(Interp& in) {
+    if (auto* link = static_cast<SerialLink*>(in.commListener)) link->startHaltTimer(std::clamp(in.w.set.TmDfT, 10, 65530));
+}
 
 bool commControl(Interp& in, const QString& s) {
     using comm::Modem;
@@ -46,8 +60,11 @@ bool commControl(Interp& in, const QString& s) {
         else comm::commandToText(in, int(x));
         return true;
     }
-    if (s == u"CTS" || s == u"CBS" || s == u"MCS" || s == u"CRK" || s == u"CRT")
-        return in.notAvailable(QStringLiteral("%") + s), true;
+    if (s == u"CTS") return commSend(in, QStringLiteral("T")), true;
+    if (s == u"CBS") return commSend(in, QStringLiteral("B")), true;
+    if (s == u"MCS") return commSend(in, QStringLiteral("MdmSndC")), true;
+    if (s == u"CRK") return comm::recordNow(in), true;
+    if (s == u"CRT") return comm::waitWithLimit(in), true;
     return false;
 }
 
