@@ -129,8 +129,8 @@ void commSend(Interp& in, const QString& request) {
     } done{in};
     comm::SendItem it;
     auto noData = [&] {
-        in.setLbl(Lbl2, kNoData);
         comm::sendEnd(in, 0, it);
+        in.setLbl(Lbl2, kNoData);
     };
     if (request == u"MdmSndC") {
         it.kind = request;
