@@ -154,6 +154,9 @@ TEST(SerialReceive, TextsByTargetAndTheirRecords) {
         {"#2", "受信データを TxtMmry2( TxtM2.TXT ) に記録"},
         {"d", "受信データを DtTxtBx [ + ] に記録"},
         {"T", "受信データを TxtBx に記録"},
+        {"+1", "受信データを TxtMmry1( TxtM1.TXT ) [ + ] に記録"},
+        {"j7", "受信データを j7 に記録"},
+        {"t", "受信データを TxtBx [ + ] に記録"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -169,6 +172,9 @@ TEST(SerialReceive, TextsByTargetAndTheirRecords) {
         if (t == "#2") EXPECT_EQ(l.r->wb->TxtM[2], want);
         if (t == "d") EXPECT_EQ(records::dataWhole(*l.r->wb), want);
         if (t == "T") EXPECT_EQ(l.r->wb->TFXAll, want);
+        if (t == "+1") EXPECT_EQ(l.r->wb->TxtM[1], want);
+        if (t == "j7") EXPECT_EQ(l.r->wb->rc.JMmry[7], want);
+        if (t == "t") EXPECT_EQ(l.r->wb->TFXAll, want);
         l.events(300);
         EXPECT_EQ(l.r->wb->cm.CmcRcvPhs, 4);   // receiving again
     }
@@ -236,6 +242,31 @@ TEST(SerialReceive, ARecordThatFailsIsReportedAndReceivingGoesOn) {
     EXPECT_EQ(l.r->wb->cm.CmcON, 112);
     EXPECT_EQ(l.r->wb->cm.CmcRcvPhs, 4);
     EXPECT_TRUE(l.r->host.serial->polling());
+}
+
+TEST(SerialReceive, RecordNowTakesWhatArrivedAndStopTellsThePeer) {
+    Line l("J5,1000,0,0,T,BF,100,N,E");
+    NEED_PTY(l.pty);
+    l.arrive(QByteArray("no end character yet"));
+    EXPECT_TRUE(l.r->wb->rc.JMmry[5].isEmpty());
+    comm::recordNow(l.r->in);
+    l.poll();
+    EXPECT_EQ(l.r->wb->rc.JMmry[5], QStringLiteral("no end character yet"));
+    l.pty.read(300);
+    comm::stopReceiving(l.r->in);
+    EXPECT_EQ(l.pty.read(2000), QByteArray("\r\n") + sjis("データ受信中止") + "\r\n\x1A");
+    EXPECT_EQ(l.r->wb->cm.CmcRcvPhs, 10);
+    EXPECT_FALSE(l.r->host.serial->polling());
+}
+
+TEST(SerialReceive, ModemRepliesGoToJ2) {
+    Line l;
+    NEED_PTY(l.pty);
+    l.r->wb->cm.CmcMdmRcvJSw = 1;
+    l.arrive(QByteArray("\r\nCONNECT 9600\r\n"));
+    comm::recordNow(l.r->in);
+    l.poll();
+    EXPECT_EQ(l.r->wb->rc.JMmry[2], QStringLiteral("\r\nCONNECT 9600\r\n"));
 }
 
 TEST(SerialReceive, SizeTexts) {
