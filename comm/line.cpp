@@ -1,6 +1,7 @@
 // Port and control settings, the line's start and end, the modem commands
 // and the line's error events.
 #include "comm/line.h"
+#include "comm/receive.h"
 #include "base/cp932.h"
 #include "base/workbench.h"
 
@@ -405,6 +406,8 @@ bool sendNow(Core& in, const QByteArray& bytes) {
 void startReceiving(Core& in) {
     Workbench& w = in.w;
     CommState& m = w.cm;
+    clearReception(in);
+    m.rcvIdle1 = m.rcvIdle2 = 0;
     w.ErrStop = 0;
     w.EscKey = 0;
     m.CmcEvnt0 = 0;
@@ -595,6 +598,8 @@ int64_t portOff(Core& in) {
     m.CmcMdmRcvJSw = 2;
     m.CmcSndSw = 0;
     m.held.clear();
+    m.rcvLeft.clear();
+    clearReception(in);
     in.clearLbl(Lbl1);
     in.clearLbl(Lbl3);
     in.clearLbl(Lbl4);

@@ -214,13 +214,7 @@ void clearReception(Core& in) {
     m.CmcRcvSw = 0;
 }
 
-void restartReceiving(Core& in) {
-    Workbench& w = in.w;
-    CommState& m = w.cm;
-    clearReception(in);
-    m.rcvIdle1 = m.rcvIdle2 = 0;
-    startReceiving(in);
-}
+void restartReceiving(Core& in) { startReceiving(in); }
 
 void readPoll(Core& in, bool last) {
     Workbench& w = in.w;

@@ -263,12 +263,15 @@ void commPoll(Interp& in) {
     if (m.CmcRcvSw == 11 || m.CmcRcvSw == 12) return;
     if (m.CmcRcvPhs == 4) {
         comm::readPoll(in, false);
+        // A send and a finish exclude each other: the finish waits for a later tick.
+        if (m.CmcSndSw == 1) return;
         if (m.CmcRcvSw == 2 || m.CmcRcvSw == 20) return finish(in);
         if (m.CmcRcvHLTOffSw == 1 && Core::nowMs() > m.rcvLimitMs) {
             m.CmcRcvHLTOffSw = 10;
             return finish(in);
         }
     } else if (m.CmcRcvPhs == 5) {
+        if (m.CmcSndSw == 1) return;
         if (m.rcvKind.isEmpty()) m.rcvKind = QStringLiteral("N");
         if (m.CmcRcvSw != 2 && m.CmcRcvSw != 20) m.CmcRcvSw = 0;
         if (m.rcvKind == u"N" && m.rcvText.isEmpty() && m.rcvFirst.isEmpty()) m.rcvKind.clear();

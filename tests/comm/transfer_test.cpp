@@ -111,6 +111,16 @@ TEST(SerialSend, TextFileGoesWithHeaderMarkerAndTrailer) {
     l.r->host.fileAnswers.push_back(f);
     commSend(l.r->in, QStringLiteral("T"));
     EXPECT_EQ(l.pty.read(2000), QByteArray("|TF|_11_0123456789Z|*|\r\n|t.txt|_10B\x1A"));
+    // A file that is no CP932 text is not sent as one.
+    QFile bad(d.filePath(QStringLiteral("u.txt")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("ok\x80");
+    bad.close();
+    l.r->host.fileAnswers.push_back(bad.fileName());
+    l.r->printed.clear();
+    commSend(l.r->in, QStringLiteral("T"));
+    EXPECT_NE(l.r->out().find("CP932 (Shift_JIS) のテキストでないので送信しない  (3 バイト目)"), std::string::npos) << l.r->out();
+    EXPECT_TRUE(l.pty.read(300).isEmpty());
 }
 
 TEST(SerialSend, BinaryFileInPiecesAndThePeerNotReady) {
@@ -168,13 +178,14 @@ TEST(SerialReceive, TextsByTargetAndTheirRecords) {
         EXPECT_TRUE(l.r->printed.contains(QString::fromUtf8(c.record))) << l.r->out();
         const QString want = QString::fromUtf8("受信したテキスト");
         const std::string t = c.target;
-        if (t == "J5") EXPECT_EQ(l.r->wb->rc.JMmry[5], want);
-        if (t == "#2") EXPECT_EQ(l.r->wb->TxtM[2], want);
-        if (t == "d") EXPECT_EQ(records::dataWhole(*l.r->wb), want);
-        if (t == "T") EXPECT_EQ(l.r->wb->TFXAll, want);
-        if (t == "+1") EXPECT_EQ(l.r->wb->TxtM[1], want);
-        if (t == "j7") EXPECT_EQ(l.r->wb->rc.JMmry[7], want);
-        if (t == "t") EXPECT_EQ(l.r->wb->TFXAll, want);
+        const Workbench& w = *l.r->wb;
+        const QString got = t == "J5" ? w.rc.JMmry[5]
+                            : t == "#2" ? w.TxtM[2]
+                            : t == "+1" ? w.TxtM[1]
+                            : t == "j7" ? w.rc.JMmry[7]
+                            : t == "d"  ? records::dataWhole(w)
+                                        : w.TFXAll;   // T and t
+        EXPECT_EQ(got, want);
         l.events(300);
         EXPECT_EQ(l.r->wb->cm.CmcRcvPhs, 4);   // receiving again
     }
