@@ -83,10 +83,10 @@ void textEnd(Core& in, qsizetype from, bool last) {
         t.truncate(m.CmcRTxtLm);
         return complete(m);
     }
-    if (m.CmcRTxtLm == 0 && t.size() >= kTextCap) {
+    if (m.CmcRTxtLm == 0 && t.size() >= m.rcvTextCap) {
         // Nothing set a limit: a text without end would fill the memory.
-        t.truncate(kTextCap);
-        in.setLbl(Lbl2, QStringLiteral("受信テキストを ") + QString::number(kTextCap) + QStringLiteral(" 字で打ち切り"));
+        t.truncate(m.rcvTextCap);
+        in.setLbl(Lbl2, QStringLiteral("受信テキストを ") + QString::number(m.rcvTextCap) + QStringLiteral(" 字で打ち切り"));
         return complete(m);
     }
 }

@@ -28,7 +28,5 @@ void recordNow(Core& in);
 void waitWithLimit(Core& in);
 // Menu CmmRcvStp.
 void stopReceiving(Core& in);
-// The receiving text cap when CmcRTxtLm is 0.
-inline constexpr qsizetype kTextCap = 64 * 1024 * 1024;
 
 } // namespace morva::comm

@@ -62,6 +62,8 @@ struct CommState {
     int16_t CmcHLTOff = 0;        // 1 a reception asks the halted run to go on, 2 taken
     int64_t rcvLimitMs = 0;
     bool sendEndReport = false;   // "バッファーデータ 送信終了" once the output is empty
+    // A text without a limit (CmcRTxtLm 0) is cut here rather than fill the memory.
+    qsizetype rcvTextCap = qsizetype(64) * 1024 * 1024;
     cp932::StreamDecoder decoder;
     std::shared_ptr<safewrite::Writer> rcvFile;   // RcvTmp.TXT being written
 

@@ -3,6 +3,7 @@
 #include "comm_support.h"
 #include "comm/line.h"
 #include "settings/inifile.h"
+#include "text/textops.h"
 
 #include <QFileInfo>
 
@@ -216,6 +217,19 @@ TEST(SerialLine, ErrorEventsReportAndOthersAreIgnored) {
             EXPECT_EQ(r.wb->cm.CmcRcvPhs, 4);
         }
     }
+}
+
+TEST(SerialLine, Lbl2CycleShowsTheEventLineWhileOn) {
+    CommRunner r;
+    FakePort* p = r.fake();
+    TextOps ops(r.in);
+    ops.labelClick(Lbl2, false);
+    EXPECT_EQ(r.lbl(Lbl2), "RS-232C OFF");
+    r.run("%CR ");
+    p->raise(4);
+    r.wb->tx.lbl2Cycle = 0;
+    ops.labelClick(Lbl2, false);
+    EXPECT_EQ(r.lbl(Lbl2), "受信中 [DSR(4)]");
 }
 
 TEST(SerialLine, EndDeletesOnlyTheWorkFiles) {

@@ -280,6 +280,65 @@ TEST(SerialReceive, ModemRepliesGoToJ2) {
     EXPECT_EQ(l.r->wb->rc.JMmry[2], QStringLiteral("\r\nCONNECT 9600\r\n"));
 }
 
+TEST(SerialReceive, TextEndsByMarkerLimitAndCap) {
+    struct Case {
+        const char* cmCnt;
+        qsizetype cap;
+        QByteArray sent;
+        const char* recorded;
+        const char* lbl2;   // nullptr: not checked
+    };
+    const Case cases[] = {
+        {"J5,1000,1,0,T,BF,100,N,E", 0, QByteArray("a text that ends*TxtEnd*rest"), "a text that ends", nullptr},
+        {"J5,1000,0,12,T,BF,100,N,E", 0, QByteArray("twelve chars and more"), "twelve chars", nullptr},
+        // No limit set: the cap cuts and says so.
+        {"J5,1000,0,0,T,BF,100,N,E", 20, QByteArray("a text of thirty characters..."), "a text of thirty cha",
+         "受信テキストを 20 字で打ち切り"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmCnt);
+        Line l(c.cmCnt);
+        NEED_PTY(l.pty);
+        if (c.cap) l.r->wb->cm.rcvTextCap = c.cap;
+        l.arrive(c.sent);
+        EXPECT_EQ(l.r->wb->rc.JMmry[5], QString::fromLatin1(c.recorded));
+        if (c.lbl2) {
+            EXPECT_EQ(l.r->lbl(Lbl2), c.lbl2);
+        }
+    }
+}
+
+TEST(SerialSend, EscAndALostPeerStopBeforeTheNextPiece) {
+    {
+        Line l("d,1000,0,0,T,BF,100,N,E");
+        NEED_PTY(l.pty);
+        l.r->host.edit(QString(5000, QChar('a')));
+        int yields = 0;
+        l.r->host.onYield = [&] {
+            if (++yields == 5) l.r->wb->EscKey = 1;
+        };
+        commSend(l.r->in, QStringLiteral("T"));
+        l.r->host.onYield = nullptr;
+        const QByteArray got = l.pty.read(1000);
+        EXPECT_LT(got.size(), 5000);
+        EXPECT_FALSE(got.contains('\x1A'));   // no end character: the peer knows it is incomplete
+        EXPECT_EQ(l.r->lbl(Lbl3), "送信中止");
+        EXPECT_EQ(l.r->wb->cm.CmcSndSw, 0);
+    }
+    CommRunner r;
+    FakePort* p = r.fake();
+    r.run("%CR ");
+    p->written.clear();
+    r.host.edit(QString(5000, QChar('b')));
+    int yields = 0;
+    r.host.onYield = [&] {
+        if (++yields == 5) p->dsrOn = false;
+    };
+    commSend(r.in, QStringLiteral("T"));
+    EXPECT_TRUE(p->written.endsWith(QByteArray("\x1A\r\n") + sjis("送信中止 ( 送信バッファーデータを消去 )") + "\r\n\x1A"));
+    EXPECT_EQ(r.lbl(Lbl3), "相手が受信できないため 送信中止");
+}
+
 TEST(SerialReceive, SizeTexts) {
     const std::tuple<char, char, const char*> cases[] = {
         {'6', '0', "6"}, {'2', '3', "2K"}, {'1', '6', "1M"}, {'5', 'B', "500G"}, {'1', 'G', "10^16≦"}, {'1', 'x', "不明"}};
