@@ -209,7 +209,6 @@ void finish(Interp& in) {
                 if (!in.h.playMedia(d.path, &why)) in.setLbl(Lbl2, why);
             } else if (kind == u"PF" || kind == u"PM") {
                 picture::loadAdd(in, d.path);
-                in.w.ErrStop = in.w.ErrStop == 10000 ? 10000 : 0;
             } else if (kind == u"BM") {
                 QFile f(d.path);
                 if (f.open(QIODevice::ReadOnly)) {
