@@ -558,7 +558,7 @@ void TextOps::labelClick(int id, bool alt) {
         if (tx.lbl2Cycle == 3 && (tx.L2Cptn.isEmpty() || tx.L2Cptn == off)) tx.lbl2Cycle = 1;
         switch (tx.lbl2Cycle) {
         case 1:
-            in.setLbl(Lbl2, w.cm.CmcON == 112 && h.serialPort() ? eventLineText(h.serialPort()->lastEvent()) : off);
+            in.setLbl(Lbl2, w.cm.CmcON == 112 && h.serialPort() ? eventLineText(w.cm.sndEventText, h.serialPort()->lastEvent()) : off);
             break;
         case 2: in.setLbl(Lbl2, tx.TFXFilePath + QStringLiteral("  TFnSz=") + num(w.set.TFnSz) +
                                     QStringLiteral("  TFClr=") + hex(w.set.TFClr));

@@ -44,6 +44,16 @@ TEST(CommWindow, ShiftCtrlSpaceAlsoEndsCommunication) {
     EXPECT_FALSE(win.w.serialPort()->isOpen());
 }
 
+TEST(CommWindow, AltSBMSendInsteadOfOpeningMenus) {
+    for (const Qt::Key k : {Qt::Key_S, Qt::Key_B, Qt::Key_M}) {
+        CommWindow win;
+        win.w.TFX()->setFocus();
+        QTest::keyClick(win.w.TFX(), k, Qt::AltModifier);
+        EXPECT_EQ(win.w.state().lbl[Lbl2], QStringLiteral("RS-232C が ON でない")) << k;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
 TEST(CommWindow, AltQOpensThePreparationEntry) {
     CommWindow win;
     win.w.TFX()->setFocus();
