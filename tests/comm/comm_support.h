@@ -16,6 +16,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,6 +34,8 @@ public:
     PtyPair() {
         if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty()) return;
         socat_.setProgram(QStringLiteral("socat"));
+        // A test that crashes takes its socat with it.
+        socat_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         socat_.setArguments({QStringLiteral("-d"), QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0"),
                              QStringLiteral("pty,raw,echo=0")});
         socat_.start();
@@ -156,6 +160,7 @@ class FakeModem {
 public:
     FakeModem(const QString& ptyPath, const QString& log) : log_(log) {
         p_.setProgram(QStringLiteral("python3"));
+        p_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         p_.setArguments({QStringLiteral(MORVA_TESTDATA "/../comm/fake_modem.py"), ptyPath, log});
         p_.start();
         p_.waitForStarted(5000);
