@@ -7,6 +7,7 @@
 #include "lang/iniops.h"
 #include "base/cp932.h"
 #include "base/safe_write.h"
+#include "comm/line.h"
 #include "text/textops.h"
 #include "print/print.h"
 
@@ -17,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <QThread>
 #include <cstdio>
 #include <memory>
 
@@ -31,6 +33,14 @@ void out(FILE* f, const QString& s);
 class BatchHost : public HeadlessHost {
 public:
     bool allowSession = false;
+    QString dialogAnswer;   // --dialog: the file every file dialog picks
+    std::optional<QString> openFileDialog(const FileDialogRequest& r) override {
+        if (!dialogAnswer.isEmpty()) return dialogAnswer;
+        out(stderr, QStringLiteral("morva: a file dialog (") + r.filter +
+                        QStringLiteral(") has no answer in batch mode: give --dialog PATH"));
+        return std::nullopt;
+    }
+    std::optional<QString> saveFileDialog(const FileDialogRequest& r) override { return openFileDialog(r); }
     bool startProgram(const QString& program, const QStringList& args, WindowMode,
                       QString* why) override {
         return startOutsideProgram(program, args, why, ChildStreams::Discard);
@@ -75,7 +85,7 @@ void out(FILE* f, const QString& s) {
 
 const char* const kUsage =
     "usage: morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS] "
-    "[--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf] FILE\n"
+    "[--dialog PATH] [--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf] FILE\n"
     "       morva --batch [--ini KEP.INI] --db SOURCE --db-table T [--db-field F|*] "
     "(--db-char QUERY | --db-field-search QUERY | --db-sql STATEMENT)";
 
@@ -134,8 +144,8 @@ QString usageText() {
     return QStringLiteral(
         "usage: morva [FILE]\n"
         "       morva --batch [--engine] [--ini KEP.INI] [--allow-session] [--timeout SECONDS]\n"
-        "                     [--png OUT.png] [--data OUT.txt] [--mem OUT.txt] [--print-pdf OUT.pdf]\n"
-        "                     FILE\n"
+        "                     [--dialog PATH] [--png OUT.png] [--data OUT.txt] [--mem OUT.txt]\n"
+        "                     [--print-pdf OUT.pdf] FILE\n"
         "       morva --batch --find TEXT [--replace TEXT --text-out OUT]\n"
         "                     [--area all|front|rear] [--ref N] [--limit N] [--code] [--case] FILE\n"
         "       morva --help\n"
@@ -155,11 +165,13 @@ QString usageText() {
         "  --png OUT.png    write the picture box after the run\n"
         "  --data OUT.txt   write the data text after the run\n"
         "  --mem OUT.txt    write the memories after the run\n"
+        "  --dialog PATH    the file every file dialog of the run picks (a send's file)\n"
         "  --print-pdf OUT.pdf  print FILE's text into a PDF with the print settings\n"
         "                   of the settings file, as the print window would; FILE is\n"
         "                   not run\n"
         "A pause (\"T*,\") or countdown (\"T%\") is waited for; a run left waiting only\n"
-        "for a weekly or date timer ends, with a line on standard error.\n"
+        "for a weekly or date timer ends, with a line on standard error. A halt that\n"
+        "waits for a serial reception waits for it, until --timeout or at most 60 s.\n"
         "--batch --find searches FILE (CP932) as the search window would: one pass\n"
         "of search steps (a line per hit, then the totals), then the count:\n"
         "  --replace TEXT   replace every hit in the area and write the text to\n"
@@ -184,7 +196,7 @@ QString usageText() {
 int runBatch(const QStringList& args) {
     if (args.contains(QStringLiteral("--find"))) return runSearchBatch(args);
     bool engine = false, allowSession = false;
-    QString png, data, mem, iniFile, file, timeoutText, pdf;
+    QString png, data, mem, iniFile, file, timeoutText, pdf, dialog;
     bool haveFile = false;
     QString dbSource, dbTable, dbField, dbQuery;
     int dbModes = 0;
@@ -218,6 +230,7 @@ int runBatch(const QStringList& args) {
                          : a == QStringLiteral("--ini")  ? &iniFile
                          : a == QStringLiteral("--timeout") ? &timeoutText
                          : a == QStringLiteral("--print-pdf") ? &pdf
+                         : a == QStringLiteral("--dialog") ? &dialog
                                                          : nullptr;
         if (value) {
             if (i + 1 >= args.size())
@@ -258,6 +271,7 @@ int runBatch(const QStringList& args) {
     wb->paths = AppPaths::fromEnvironment();
     BatchHost host;
     host.allowSession = allowSession;
+    host.dialogAnswer = dialog;
     Interp in(*wb, host);
     host.in = &in;
     TextOps ops(in);
@@ -316,8 +330,17 @@ int runBatch(const QStringList& args) {
     const auto countdownOn = [&] { return wb->tm.on[size_t(TimerId::Countdown)]; };
     if (engine) in.KepStDll_Click();
     else in.KepStVB_Click();
-    // Unattended runs finish: a countdown or pause is waited for, any other
-    // halt is shown and resumed at once.
+    // Unattended runs finish: a countdown or pause is waited for; a halt that
+    // waits for the serial line keeps the events running (the receive timer,
+    // the halt release) until a reception releases it, --timeout ends the run
+    // or, without --timeout, a minute has passed; any other halt is shown and
+    // resumed at once.
+    auto halted = [&] { return wb->PgON == 1 && wb->HLTON != Halt::None && wb->ErrStop == 0 && !wb->rc.AppEnd; };
+    auto waitsForLine = [&] {
+        const CommState& m = wb->cm;
+        return m.CmcRcvHLTOffSw == 1 || m.CmcHLTOff == 1 || (m.CmcON == comm::kOn && m.CmcRcvPhs == 4);
+    };
+    constexpr int64_t kLineWaitMs = 60000;
     while (!timedOut && wb->ErrStop == 0 && !wb->rc.AppEnd) {
         if (countdownOn()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -326,6 +349,17 @@ int runBatch(const QStringList& args) {
         if (wb->PgON != 0 && wb->HLTON != Halt::None) {
             out(stderr, QStringLiteral("Lbl2: ") + wb->lbl[Lbl2]);
             out(stderr, QStringLiteral("Lbl3: ") + wb->lbl[Lbl3]);
+            if (waitsForLine()) {
+                const int64_t until = timeoutSec > 0 ? INT64_MAX : Core::nowMs() + kLineWaitMs;
+                const int32_t at = wb->PgPt;
+                while (!timedOut && halted() && wb->PgPt == at && waitsForLine() && Core::nowMs() < until) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    QThread::msleep(5);
+                }
+                if (timedOut) break;
+                if (!halted() || wb->PgPt != at) continue;   // a reception released it
+                if (Core::nowMs() >= until) out(stderr, QStringLiteral("morva: no serial reception within 60 s"));
+            }
             if (engine) in.KepStDll_Click();
             else in.KepStVB_Click();
             continue;
@@ -344,6 +378,8 @@ int runBatch(const QStringList& args) {
     }
     if (timedOut) out(stderr, QStringLiteral("morva: --timeout: the run was ended after ") + timeoutText +
                                   QStringLiteral(" s"));
+    // What the line still has to send goes out before the end.
+    comm::shutDown(in);
     std::fflush(stdout);
     for (LabelId id : {Lbl2, Lbl3, Lbl4})
         out(stderr, QString::fromLatin1(labelName(id)) + QStringLiteral(": ") + wb->lbl[id]);

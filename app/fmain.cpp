@@ -6,6 +6,7 @@
 #include "app/fDtBs.h"
 #include "app/sendkeys_window.h"
 #include "app/menu_item.h"
+#include "comm/line.h"
 #include "app/process_start.h"
 #include "app/status_label.h"
 #include "base/color.h"
@@ -356,6 +357,7 @@ void FMain::buildMenus() {
     buildSearchMenu();
     buildWindowMenus();
     buildEditorMenus();
+    buildCommMenu();
     buildHelpMenu();
     syncOptionChecks();
 }
@@ -840,11 +842,18 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
             ev->accept();
             return true;
         }
+        QWidget* wdg = qobject_cast<QWidget*>(obj);
+        if (wdg && wdg->window() == this && commKey(static_cast<QKeyEvent*>(ev), true)) {
+            ev->accept();
+            return true;
+        }
+        return QMainWindow::eventFilter(obj, ev);
     }
     if (ev->type() != QEvent::KeyPress) return QMainWindow::eventFilter(obj, ev);
     auto* ke = static_cast<QKeyEvent*>(ev);
     QWidget* wdg = qobject_cast<QWidget*>(obj);
     if (!wdg || wdg->window() != this) return QMainWindow::eventFilter(obj, ev);
+    if (commKey(ke, false)) return true;
     const Qt::KeyboardModifiers m = ke->modifiers();
     const bool shift = m & Qt::ShiftModifier, ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
     if (ke->key() == Qt::Key_Escape && !shift && !ctrl && !alt) {
@@ -880,6 +889,8 @@ bool FMain::eventFilter(QObject* obj, QEvent* ev) {
     }
     if (editorKey(obj, ke, false)) return true;
     if (shift && ctrl && ke->key() == Qt::Key_Space) {
+        // The chord ends communication as well as the run.
+        if (wb_->cm.CmcON || wb_->cm.CmcPrtOpn) comm::end(*interp_);
         interp_->HardAbort();
         return true;
     }

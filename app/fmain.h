@@ -4,6 +4,7 @@
 // the interpreter and the text and settings operations, and implements the
 // host interface with its widgets.
 #include "app/media_host.h"
+#include "comm/qt_serial_line.h"
 #include "base/host.h"
 #include "base/window_layout.h"
 #include "lang/interp.h"
@@ -140,6 +141,7 @@ public:
     std::optional<bool> askYesNo(const QString& text) override;
     std::optional<QString> askPassword(const QString& prompt) override;
     class FDtBs* databaseWindow() const { return dtbs_; }
+    SerialPort* serialPort() override { return &serial_; }
 
     // The program's filter text ("All( *.* )|*.*|TXT|*.Txt|") as Qt filters.
     static QString qtFilter(const QString& filter);
@@ -180,6 +182,9 @@ private:
     void buildHelpMenu();
     void openHelp(const help::Topic& t);
     QStringList helpKeys_;   // the reference's entries, read at the first F1
+    void buildCommMenu();
+    // Alt+Q and the send keys; overrideOnly: whether the key is one of them.
+    bool commKey(QKeyEvent* ke, bool overrideOnly);
     // The coordinate boxes and the add-picture overlay follow the state
     // after whatever changed it: a menu, a key, a command of a run.
     void syncGraphWidgets();
@@ -188,6 +193,7 @@ private:
     void syncDataBox();
     void sizeLabels();
     bool labelClick(QObject* obj, QEvent* ev);
+    QtSerialLine serial_;   // before the state: the last to go
     std::unique_ptr<Workbench> wb_;
     std::unique_ptr<Interp> interp_;
     std::unique_ptr<TextOps> text_;

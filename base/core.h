@@ -59,6 +59,10 @@ public:
     virtual void FrmSz(int n, int stateSet) = 0;
     // The same after closing an open value entry.
     virtual void FrmSzTr(int n) = 0;
+    // A text printed in the picture box by the column rule of X's print.
+    virtual void printColumn(const QString& text, int columnStep) = 0;
+    // Who hears the serial line's events and receive-timer ticks.
+    SerialPort::Listener* commListener = nullptr;
 
     static int64_t nowMs();
 

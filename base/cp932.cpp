@@ -146,6 +146,24 @@ QString hexCodes(const QString& text) {
     return out;
 }
 
+QString StreamDecoder::decode(const QByteArray& bytes) {
+    QByteArray buf = pending_ + bytes;
+    pending_.clear();
+    QString out;
+    while (!buf.isEmpty()) {
+        const Decoded d = cp932::decode(buf);
+        out += d.text;
+        if (d.ok) break;
+        if (d.truncated) {
+            pending_ = buf.mid(d.badOffset);
+            break;
+        }
+        out += QChar(0xFFFD);
+        buf = buf.mid(d.badOffset + 1);
+    }
+    return out;
+}
+
 QString fromHexCodes(const QString& hex) {
     QString out;
     Iconv cv("UTF-16LE", "CP932");

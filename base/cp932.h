@@ -30,6 +30,19 @@ Encoded encode(const QString& text);
 // yen sign as 0x5C): what is saved always reads back as the same text.
 Encoded encodeExact(const QString& text);
 
+// Bytes that arrive in pieces (the serial line): a double-byte character
+// split between two pieces comes out whole with the second; a byte that is
+// no CP932 becomes U+FFFD.
+class StreamDecoder {
+public:
+    QString decode(const QByteArray& bytes);
+    void reset() { pending_.clear(); }
+    bool pending() const { return !pending_.isEmpty(); }
+
+private:
+    QByteArray pending_;
+};
+
 // The code of one character in CP932, as the language shows it (one or two
 // bytes read as a number); '?' (0x3F) when the code page has no such character.
 unsigned codeOf(QChar c);

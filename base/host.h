@@ -15,6 +15,8 @@
 #include "base/search_window.h"
 
 #include <QByteArray>
+#include "base/serial_port.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -231,6 +233,9 @@ public:
     // Shows `len` characters at `start` as the hit found; 0 removes the mark.
     virtual void markTfx(int start, int len) {}
     virtual SearchWindow* searchWindow() { return nullptr; }
+
+    // The serial line (base/serial_port.h); nullptr where there is none.
+    virtual SerialPort* serialPort() { return nullptr; }
 };
 
 } // namespace morva

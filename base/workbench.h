@@ -7,6 +7,7 @@
 #include "graphics/state_graph.h"
 #include "base/host.h"
 #include "base/paths.h"
+#include "comm/state_comm.h"
 #include "settings/settings.h"
 #include "settings/state_settings.h"
 #include "text/state_text.h"
@@ -142,6 +143,7 @@ struct Workbench {
     PrintState pr;   // the print window and its job
     SearchState sr;  // search and replace, the search window
     DbState db;      // the database window
+    CommState cm;    // serial communication
 };
 
 } // namespace morva

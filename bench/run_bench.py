@@ -66,6 +66,62 @@ def report(name, program, expect=None, engine=False):
     return run_s
 
 
+def serial_transfer(size=1 << 20):
+    """A binary file from one batch instance to another over a socat pty pair."""
+    import shutil
+    if not shutil.which("socat"):
+        print("serial transfer: skipped (socat is not installed)")
+        return
+    ini_path = os.path.join(BIN, "KEP.INI")
+    with open(ini_path, "rb") as f:
+        ini = f.read().decode("cp932")
+    sock = subprocess.Popen(["socat", "-d", "-d", "pty,raw,echo=0", "pty,raw,echo=0"],
+                            stderr=subprocess.PIPE, text=True)
+    try:
+        ptys = []
+        while len(ptys) < 2:
+            m = re.search(r"PTY is (\S+)", sock.stderr.readline())
+            if m:
+                ptys.append(m.group(1))
+        with tempfile.TemporaryDirectory() as d:
+            def side(name, dev):
+                tmp = os.path.join(d, name)
+                os.mkdir(tmp)
+                text = re.sub(r"(?m)^CmDv3=.*$", "CmDv3=" + dev, ini)
+                text = re.sub(r"(?m)^TmpDr=.*$", "TmpDr=" + tmp, text)
+                text = re.sub(r"(?m)^CmCnt=.*$", "CmCnt=d,20,0,0,T,BF,1000,N,E", text)
+                path = os.path.join(d, name + ".ini")
+                with open(path, "wb") as f:
+                    f.write(text.encode("cp932"))
+                return path, tmp
+            rini, rtmp = side("r", ptys[0])
+            sini, _ = side("s", ptys[1])
+            data = os.urandom(size)
+            src = os.path.join(d, "f.bin")
+            with open(src, "wb") as f:
+                f.write(data)
+            for name, prog in (("recv.txt", "%CR 60%CRT , %CE "), ("send.txt", "%MRD %CBS %CE ")):
+                with open(os.path.join(d, name), "w") as f:
+                    f.write(prog)
+            recv = subprocess.Popen([MORVA, "--batch", "--ini", rini, "--timeout", "60",
+                                     os.path.join(d, "recv.txt")],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            t0 = time.perf_counter()
+            subprocess.run([MORVA, "--batch", "--ini", sini, "--dialog", src, os.path.join(d, "send.txt")],
+                           capture_output=True, check=False)
+            dt = time.perf_counter() - t0
+            recv.wait(timeout=120)
+            with open(os.path.join(rtmp, "f.bin"), "rb") as f:
+                same = f.read() == data
+            line = 2 * size + 30
+            print(f"serial transfer of {size} bytes ({line} bytes on the line) over a pty: {dt:.3f} s, "
+                  f"{line / dt:,.0f} bytes/s{'' if same else '  (ARRIVED DIFFERENT)'}")
+    finally:
+        sock.terminate()
+        sock.wait()
+
+
 def main():
     if not os.path.exists(MORVA):
         sys.exit(f"no program at {MORVA}; run make build first")
@@ -94,6 +150,7 @@ def main():
     search_bench = os.path.join(BIN, "bench_search")
     if os.path.exists(search_bench):
         subprocess.run([search_bench], check=False)
+    serial_transfer()
 
     engine_bench = os.path.join(BIN, "bench_engine")
     if os.path.exists(engine_bench):

@@ -2,6 +2,7 @@
 #include "text/binary_memory.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
+#include "lang/comm_cmds.h"
 #include "lang/interp.h"
 #include "base/numtext.h"
 #include "lang/print_cmds.h"
@@ -331,20 +332,10 @@ void Control::run() {
     if (is(u"D0") || is(u"D1")) return ops.DtTxtBxVw(is(u"D1"));
     if (is(u"CP") || is(u"CJ") || is(u"CG") || nDigitName(u"CJ", u"", 0, 9, n) || nDigitName(u"CG", u"", 0, 9, n))
         return cursor();
-    static const char16_t* const serial[] = {u"CTS", u"CBS", u"MCS", u"CR",  u"MRC", u"MRD", u"CRJ",
-                                             u"CR0", u"CRK", u"CRT", u"CE",  u"MA",  u"MCM", u"MDM",
-                                             u"MH0", u"MH1"};
-    for (const char16_t* c : serial)
-        if (is(c)) return in.notAvailable(QStringLiteral("%") + s);
-    if (is(u"CBF") || is(u"CTF")) {
-        const double x = std::nearbyint(w.X());
-        if (!(x >= 0 && x <= 22000)) return in.err(QStringLiteral("%"), QStringLiteral("JEr"), kCntrlTr);
-        return in.notAvailable(QStringLiteral("%") + s);
-    }
+    if (commControl(in, s)) return;
     if (is(u"SK")) return sendKeys();
     if (is(u"V0")) return hideWindow();
     if (is(u"V1")) return showWindow();
-    if (is(u"CI")) return in.notAvailable(QStringLiteral("%CI"));
     if (is(u"MC")) {
         w.MMmry.fill(0);
         return lbl2(QStringLiteral("Mメモリを消去"));

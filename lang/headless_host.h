@@ -5,10 +5,12 @@
 // Cancel); outside programs are recorded, not started.
 #include "base/host.h"
 #include "base/window_layout.h"
+#include "comm/qt_serial_line.h"
 
 #include <array>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace morva {
@@ -112,6 +114,9 @@ public:
     // A user edit of the text box (sets the changed flag).
     void edit(const QString& t) { setTfxText(t); changed_ = true; }
 
+    // The serial line: a real port (tests set a fake before the line is used).
+    std::unique_ptr<SerialPort> serial = std::make_unique<QtSerialLine>();
+    SerialPort* serialPort() override { return serial.get(); }
     std::function<void()> onYield;
     std::function<void(const QString&)> onPrintLine;
 

@@ -1,4 +1,5 @@
 #include "lang/iniops.h"
+#include "comm/line.h"
 #include "text/binary_memory.h"
 #include "base/color.h"
 #include "graphics/graph.h"
@@ -126,6 +127,7 @@ bool IniOps::INILoad() {
         w.pic.print(QStringLiteral("既定値で初期化"));
         w.pic.foreColor = colour;
     }
+    comm::settingsLoaded(in);
     if (!checkDigitTable()) return false;
     if (!prnt::MDtRcTr(in, w.set.MDtRc)) return false;
 

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace morva {
 
@@ -50,7 +51,7 @@ public:
     void RunEnd();
     void PrintX(int columnStep);
     // A text printed in the picture box by the column rule of X's print.
-    void printColumn(const QString& text, int columnStep);
+    void printColumn(const QString& text, int columnStep) override;
     void startCommand(bool engine);   // F11 / F12
     void skipBlanks(int skipFlag);
 
@@ -286,6 +287,7 @@ private:
     QString countsText() const;
     const char16_t* pg_ = nullptr;
     bool inRunEnd_ = false;
+    std::unique_ptr<SerialPort::Listener> serialLink_;   // the line's events and ticks
 };
 
 } // namespace morva

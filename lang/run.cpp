@@ -1,6 +1,8 @@
 // Start commands, run reset and capture, the run loop FXPG, run end and the
 // keyboard stops.
 #include "lang/interp.h"
+#include "comm/transfer_form.h"
+#include "lang/comm_cmds.h"
 #include "base/numtext.h"
 #include "graphics/graph.h"
 #include "graphics/picture.h"
@@ -25,6 +27,9 @@ Interp::Interp(Workbench& wb, Host& host) : Core(wb, host) {
     bnry::registerEntryModes(*this);
     winlayout::registerEntryModes(*this);
     editor::registerEntryModes(*this);
+    comm::registerEntryModes(*this);
+    serialLink_ = makeSerialLink(*this);
+    commListener = serialLink_.get();
     w.pic.setBackColor(w.set.PBClr);
     w.pic.foreColor = w.set.PFClr;
     w.pic.setFont(w.set.PFnNm, w.set.PFnSz);

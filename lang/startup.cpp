@@ -1,4 +1,5 @@
 #include "lang/startup.h"
+#include "comm/line.h"
 #include "graphics/picture.h"
 #include "lang/interp.h"
 #include "lang/iniops.h"
@@ -206,6 +207,7 @@ void TFX_GotFocus(Interp& in) {
 void FMain_Unload(Interp& in, IniOps& ini) {
     Workbench& w = in.w;
     in.stopAllTimers();
+    comm::shutDown(in);
     if (w.PgON > 0) in.ProgramOff();
     in.h.setPointer(Pointer::Default);
     // Only the program's own files: TmpDr may be a folder of the user's. A

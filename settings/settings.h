@@ -32,6 +32,23 @@ struct Settings {
     QString CmcBT = QString::fromLatin1(kDefaultCmcBT);
     QString ATMCM = QStringLiteral("+++");
     QString ATMDM = QStringLiteral("ATO0");
+    // The device of each serial port COM1..COM16.
+    QString CmDv1 = QStringLiteral("/dev/ttyS0");
+    QString CmDv2 = QStringLiteral("/dev/ttyS1");
+    QString CmDv3 = QStringLiteral("/dev/ttyS2");
+    QString CmDv4 = QStringLiteral("/dev/ttyS3");
+    QString CmDv5 = QStringLiteral("/dev/ttyS4");
+    QString CmDv6 = QStringLiteral("/dev/ttyS5");
+    QString CmDv7 = QStringLiteral("/dev/ttyS6");
+    QString CmDv8 = QStringLiteral("/dev/ttyS7");
+    QString CmDv9 = QStringLiteral("/dev/ttyS8");
+    QString CmDv10 = QStringLiteral("/dev/ttyS9");
+    QString CmDv11 = QStringLiteral("/dev/ttyS10");
+    QString CmDv12 = QStringLiteral("/dev/ttyS11");
+    QString CmDv13 = QStringLiteral("/dev/ttyS12");
+    QString CmDv14 = QStringLiteral("/dev/ttyS13");
+    QString CmDv15 = QStringLiteral("/dev/ttyS14");
+    QString CmDv16 = QStringLiteral("/dev/ttyS15");
     int32_t TxtEx = 20100;      // 1000..30000
     int32_t INIEd = 1;          // 1 edit KEP.INI in TFX, 0 in the outside editor
     int32_t TbStp = 32;         // 1..1000 when applied

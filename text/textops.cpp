@@ -553,12 +553,13 @@ void TextOps::labelClick(int id, bool alt) {
         return;
     }
     if (id == Lbl2) {
-        // Serial communication joins later: its state is "RS-232C OFF".
         const QString off = QStringLiteral("RS-232C OFF");
         tx.lbl2Cycle = tx.lbl2Cycle % 3 + 1;
         if (tx.lbl2Cycle == 3 && (tx.L2Cptn.isEmpty() || tx.L2Cptn == off)) tx.lbl2Cycle = 1;
         switch (tx.lbl2Cycle) {
-        case 1: in.setLbl(Lbl2, off); break;
+        case 1:
+            in.setLbl(Lbl2, w.cm.CmcON == 112 && h.serialPort() ? eventLineText(w.cm.sndEventText, h.serialPort()->lastEvent()) : off);
+            break;
         case 2: in.setLbl(Lbl2, tx.TFXFilePath + QStringLiteral("  TFnSz=") + num(w.set.TFnSz) +
                                     QStringLiteral("  TFClr=") + hex(w.set.TFClr));
                 break;

@@ -59,7 +59,7 @@ TEST(Control, Reports) {
         {"%JFL0Tx ", "プログラム処理中は無効", "CntrlJ"},
         {"%TC ", "プログラム処理中は無効", "CntrlTr"},
         {"22001 %CTF ", "%  範囲外   JX  0 ≦ X ≦ 22000", "CntrlTr"},
-        {"%CR ", "%CR   このコマンドはまだ使えない", "FXPG"},
+        {"22001 %CBF ", "%  範囲外   JX  0 ≦ X ≦ 22000", "CntrlTr"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

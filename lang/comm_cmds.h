@@ -1,0 +1,26 @@
+#pragma once
+// The serial commands of "%", sending and the end of a reception, and the
+// listener that takes the line's events and receive-timer ticks to them.
+#include "base/serial_port.h"
+
+#include <QString>
+#include <memory>
+
+namespace morva {
+class Interp;
+
+// The "%" serial command `s` ("CR", "MCM", "CTF", ...); false when `s` is
+// none of them.
+bool commControl(Interp& in, const QString& s);
+
+// Send request "T" (Alt+S, "%CTS"), "B" (Alt+B, "%CBS"), "MdmSndC" (Alt+M, "%MCS").
+void commSend(Interp& in, const QString& request);
+// A tick of the receive timer.
+void commPoll(Interp& in);
+// Starts the halt timer (TmDfT) that hands a reception's request to the halted run.
+void commHaltTimer(Interp& in);
+// The halt timer fired: the run takes the request.
+void commHaltTaken(Interp& in);
+
+std::unique_ptr<SerialPort::Listener> makeSerialLink(Interp& in);
+} // namespace morva
