@@ -18,3 +18,17 @@ QString mapFontFamily(const QString& name) {
 }
 
 } // namespace morva
+
+namespace morva {
+
+QFont mappedFont(const QString& name, double points, int styles) {
+    QFont f(mapFontFamily(name));
+    if (points > 0) f.setPointSizeF(points);
+    f.setBold(styles / 1000 % 10 == 1);
+    f.setItalic(styles / 100 % 10 == 1);
+    f.setUnderline(styles / 10 % 10 == 1);
+    f.setStrikeOut(styles % 10 == 1);
+    return f;
+}
+
+} // namespace morva

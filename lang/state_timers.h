@@ -1,6 +1,5 @@
 #pragma once
-// The three timers of the "T" command (countdown Tm, weekly Tw, date Td)
-// and what the settings commands keep for subsystems that read them later.
+// The three timers of the "T" command (countdown Tm, weekly Tw, date Td).
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -30,22 +29,6 @@ struct TimerState {
     // weekly and date timers have looked: a minute is seen once, however
     // late a tick comes.
     int64_t T3Seen = 0, T4Seen = 0;
-};
-
-// One entry of the per-line print fonts ("PrFSE", "PrFnt"); colour 0 is
-// "not set".
-struct LineFont {
-    QString name = QStringLiteral("0");
-    uint32_t color = 0;
-    double size = 0;
-    int32_t styles = 0;
-};
-
-struct LineFontState {
-    bool on = false;
-    std::vector<LineFont> fonts;   // entries 0..n
-    int32_t firstLine = 1;         // memory M cell 0 when switched on, at least 1
-    QString LFntLn;                // the print window's label
 };
 
 } // namespace morva

@@ -1,4 +1,5 @@
 #include "print/layout.h"
+#include "base/color.h"
 #include "base/fontmap.h"
 
 #include <QFontMetricsF>
@@ -125,6 +126,30 @@ QString slotName(int slot) {
     }
 }
 
+// ---------------------------------------------------------------- fonts
+
+double pitchOf(double fs) { return 0.35 * fs + 50 * (fs / 100) * (fs / 100); }
+double columnWidthOf(double fs) { return 0.18 * pitchOf(fs) + 4 * std::sqrt(fs / 100); }
+
+LineLook lookOfLine(const Setup& s, long long line) {
+    LineLook look{s.fontName, s.fontSize, 0, 0};
+    const LineFontState& t = s.lineFonts;
+    if (!t.on || t.fonts.empty()) return look;
+    const bool own = line >= std::max(t.firstLine, 1) && line < (long long)t.fonts.size() &&
+                     t.fonts[size_t(line)].color != 0;
+    const LineFont& f = t.fonts[own ? size_t(line) : 0];
+    look.name = f.name;
+    if (f.size > 0 && f.size <= 500) look.size = f.size;
+    look.styles = f.styles;
+    look.color = f.color;
+    return look;
+}
+
+int textColsAt(const Geometry& g, const Setup& s, double points) {
+    if (points == s.fontSize) return g.textCols;
+    return int(std::floor(g.textCols * g.colW / columnWidthOf(points) + 1e-9));
+}
+
 // ---------------------------------------------------------------- check
 
 Check check(const Setup& s, const QString& text) {
@@ -148,8 +173,8 @@ Check check(const Setup& s, const QString& text) {
     if (g.printH < s.SDf + s.EDf) return fail(QStringLiteral("印刷領域がない"));
 
     const double fs = s.fontSize;
-    g.pitch = 0.35 * fs + 50 * (fs / 100) * (fs / 100);
-    g.colW = 0.18 * g.pitch + 4 * std::sqrt(fs / 100);
+    g.pitch = pitchOf(fs);
+    g.colW = columnWidthOf(fs);
     g.cols = int(std::floor(round2(g.printW / g.colW))) - 5;
     if (g.cols % 2 != 0) g.cols -= 1;
     g.numberField = s.lineEvery > 0 ? 7 : 0;
@@ -164,22 +189,40 @@ Check check(const Setup& s, const QString& text) {
     g.textTop = g.startY + g.pitch + s.SDf;
     g.footerTop = s.height - s.DSp - g.pitch;
     const double eps = 1e-9;
-    g.rows = std::max(1, int(std::floor((g.footerTop - s.EDf - g.textTop) / g.pitch + eps)));
+    g.space = g.footerTop - s.EDf - g.textTop;
+    g.rows = std::max(1, int(std::floor(g.space / g.pitch + eps)));
     g.firstRows = g.rows;
+    g.firstSpace = g.space;
     if (s.pictureY != 0) {
         const double top = g.startY + std::fabs(s.pictureY);
-        g.firstRows = int(std::floor((g.footerTop - s.EDf - top) / g.pitch + eps));
+        g.firstSpace = g.footerTop - s.EDf - top;
+        g.firstRows = int(std::floor(g.firstSpace / g.pitch + eps));
         if (g.firstRows < 1) return fail(QStringLiteral("印刷領域の残りがない"));
     }
 
-    const std::vector<QString> rows = splitRows(text, g.textCols);
     c.emptyText = text.isEmpty();
     c.textLines = int(text.count(QChar(u'\r'))) + 1;
-    c.rowTotal = int(rows.size());
-    const long long per = s.twoColumns ? 2 : 1;
-    const long long first = g.firstRows * per, next = g.rows * per;
-    const long long n = c.rowTotal;
-    c.pageCount = n <= first ? 1 : int(1 + (n - first + next - 1) / next);
+    if (s.lineFonts.on && !s.lineFonts.fonts.empty()) {
+        // Every font the table can give a line must leave a row room.
+        const LineFontState& t = s.lineFonts;
+        for (size_t k = 0; k < t.fonts.size(); ++k) {
+            if (k != 0 && (long long)k < t.firstLine) continue;
+            if (k != 0 && t.fonts[k].color == 0) continue;
+            const LineLook look = lookOfLine(s, k == 0 ? 0 : (long long)k);
+            if (textColsAt(g, s, look.size) < 1) return fail(QStringLiteral("余白設定"));
+            if (pitchOf(look.size) > std::min(g.space, g.firstSpace) + eps)
+                return fail(QStringLiteral("印刷領域がない"));
+        }
+        const std::vector<Page> pages = buildPages(text, s, g);
+        c.pageCount = int(pages.size());
+        for (const Page& p : pages) c.rowTotal += int(p.left.size() + p.right.size());
+    } else {
+        c.rowTotal = int(splitRows(text, g.textCols).size());
+        const long long per = s.twoColumns ? 2 : 1;
+        const long long first = g.firstRows * per, next = g.rows * per;
+        const long long n = c.rowTotal;
+        c.pageCount = n <= first ? 1 : int(1 + (n - first + next - 1) / next);
+    }
     c.pagesText = QStringLiteral("全ページ数 ≒ ") + QString::number(c.pageCount) +
                   QStringLiteral(" [P]　  ") + QString::number(c.textLines) + QStringLiteral(" 行　( ") +
                   QString::number(c.rowTotal) + QStringLiteral(" )");
@@ -192,16 +235,24 @@ Check check(const Setup& s, const QString& text) {
 
 // ---------------------------------------------------------------- pages
 
-std::vector<QString> splitRows(const QString& text, int cols) {
-    std::vector<QString> rows;
-    cols = std::max(cols, 1);
+namespace {
+
+// The rows of the text; colsOf(line) gives the columns of a text line.
+template <class ColsOf>
+std::vector<Row> cutRows(const QString& text, ColsOf colsOf) {
+    std::vector<Row> rows;
+    int line = 1;
+    int cols = std::max(colsOf(line), 1);
     QString row;
     int used = 0;
     bool open = false;   // a row has begun that is not yet stored
     bool full = false;   // the last row ended by its width
     const qsizetype n = text.size();
     auto endRow = [&] {
-        rows.push_back(row);
+        Row r;
+        r.text = row;
+        r.line = line;
+        rows.push_back(std::move(r));
         row.clear();
         used = 0;
         open = false;
@@ -213,6 +264,8 @@ std::vector<QString> splitRows(const QString& text, int cols) {
             if (!full || open) endRow();
             if (i + 1 < n && text[i + 1] == QChar(u'\n')) ++i;
             full = false;
+            ++line;
+            cols = std::max(colsOf(line), 1);
             continue;
         }
         full = false;
@@ -246,25 +299,47 @@ std::vector<QString> splitRows(const QString& text, int cols) {
     return rows;
 }
 
+} // namespace
+
+std::vector<QString> splitRows(const QString& text, int cols) {
+    std::vector<QString> out;
+    for (Row& r : cutRows(text, [cols](int) { return cols; })) out.push_back(std::move(r.text));
+    return out;
+}
+
+std::vector<Row> splitRows(const QString& text, const Setup& s, const Geometry& g) {
+    if (!s.lineFonts.on) return cutRows(text, [&](int) { return g.textCols; });
+    return cutRows(text, [&](int line) { return textColsAt(g, s, lookOfLine(s, line).size); });
+}
+
 std::vector<Page> buildPages(const QString& text, const Setup& s, const Geometry& g) {
-    const std::vector<QString> rows = splitRows(text, g.textCols);
+    std::vector<Row> rows = splitRows(text, s, g);
     std::vector<Page> pages;
     size_t at = 0;
     long long running = 0;
-    auto fill = [&](std::vector<Row>& column, int capacity) {
-        for (int k = 1; k <= capacity && at < rows.size(); ++k, ++at) {
+    // Rows of one pitch fill a column by count; rows of mixed fonts by the
+    // height they take, at least one row a column.
+    const bool mixed = s.lineFonts.on;
+    auto fill = [&](std::vector<Row>& column, int capacity, double space) {
+        double used = 0;
+        for (int k = 1; at < rows.size(); ++k, ++at) {
+            const double h = mixed ? pitchOf(lookOfLine(s, rows[at].line).size) : g.pitch;
+            if (k > 1 && (mixed ? used + h > space + 1e-9 : k > capacity)) break;
             ++running;
-            Row r{rows[at], 0};
+            Row r = std::move(rows[at]);
+            r.y = used;
             if (s.lineEvery > 0 && k % s.lineEvery == 0) r.number = running;
             column.push_back(std::move(r));
+            used += h;
         }
     };
     do {
         Page p;
         p.index = int(pages.size()) + 1;
         const int capacity = p.index == 1 ? g.firstRows : g.rows;
-        fill(p.left, capacity);
-        if (s.twoColumns) fill(p.right, capacity);
+        const double space = p.index == 1 ? g.firstSpace : g.space;
+        fill(p.left, capacity, space);
+        if (s.twoColumns) fill(p.right, capacity, space);
         pages.push_back(std::move(p));
     } while (at < rows.size());
     return pages;
@@ -297,8 +372,7 @@ QSizeF sheetSize(const Setup& s) {
 }
 
 QFont textFont(const Setup& s) {
-    QFont f(mapFontFamily(s.fontName));
-    f.setPointSizeF(s.fontSize);
+    QFont f = mappedFont(s.fontName, s.fontSize, 0);
     f.setStyleHint(QFont::TypeWriter);
     return f;
 }
@@ -339,17 +413,36 @@ void drawPage(QPainter& p, QPaintDevice& dev, double sx, double sy, const Page& 
     };
     slotLine(0, g.startY);
     const double top = page.index == 1 && s.pictureY != 0 ? g.startY + std::fabs(s.pictureY) : g.textTop;
+    // A row of a per-line font: its face, size, attributes and colour (black
+    // when printing in monochrome). Rows of one line share the font.
+    int fontLine = -1;
+    double rowAscent = ascent;
+    auto rowFont = [&](const Row& r) {
+        if (!s.lineFonts.on || r.line == fontLine) return;
+        fontLine = r.line;
+        const LineLook look = lookOfLine(s, r.line);
+        QFont f = mappedFont(look.name, look.size, look.styles);
+        f.setStyleHint(QFont::TypeWriter);
+        p.setFont(f);
+        p.setPen(s.color ? toQColor(look.color) : QColor(Qt::black));
+        rowAscent = QFontMetricsF(f, &dev).ascent();
+    };
     auto column = [&](const std::vector<Row>& rows, int atCol) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const double y = top + double(i) * g.pitch;
-            const Row& r = rows[i];
-            if (r.number > 0) text(atCol * g.colW, y, QString::number(r.number));
-            text((atCol + g.numberField) * g.colW, y, r.text);
+        for (const Row& r : rows) {
+            const double y = top + r.y;
+            rowFont(r);
+            auto put = [&](double xMm, const QString& t) {
+                if (!t.isEmpty()) p.drawText(QPointF(xMm * sx, y * sy + rowAscent), t);
+            };
+            if (r.number > 0) put(atCol * g.colW, QString::number(r.number));
+            put((atCol + g.numberField) * g.colW, r.text);
         }
     };
     column(page.left, g.indent);
     // The right column stands four blanks after the widest left row.
     if (!page.right.empty()) column(page.right, g.indent + g.numberField + g.textCols + 4);
+    p.setFont(font);
+    p.setPen(Qt::black);
     slotLine(3, g.footerTop);
 }
 

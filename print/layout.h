@@ -4,6 +4,8 @@
 // drawing of one sheet with QPainter. The same drawing serves the preview
 // (a QImage), a PDF (QPdfWriter) and a printer, so what the preview shows is
 // what is printed.
+#include "print/state_print.h"
+
 #include <QDate>
 #include <QFont>
 #include <QPageSize>
@@ -55,7 +57,24 @@ struct Setup {
     double fontSize = 10;                            // points
     QString fileName;                                // for the file-name slot
     QDate date;                                      // for the date slot; null: today
+    LineFontState lineFonts;                         // the per-line fonts ("PrFSE", "PrFnt")
 };
+
+// The font a text line prints in (lines count from 1). Without per-line
+// fonts: the window's face and size in black. With them: the line's own
+// entry when it lies in firstLine..n and is set, entry 0 otherwise; an
+// entry's size outside 0..500 points gives the window's size.
+struct LineLook {
+    QString name;
+    double size = 10;      // points
+    int styles = 0;        // the attribute code
+    uint32_t color = 0;    // 0x00BBGGRR
+};
+LineLook lookOfLine(const Setup& s, long long line);
+
+// Line pitch and column width (mm) the rules give for a font size.
+double pitchOf(double points);
+double columnWidthOf(double points);
 
 // The derived geometry (mm). Lines are placed and columns counted with the
 // pitch and column width the rules give for the font size, whatever the
@@ -73,7 +92,12 @@ struct Geometry {
     int numberField = 0;             // 7 with line numbers
     int indent = 0;                  // blank columns before a row
     int firstRows = 0;               // rows of the first page (a picture above the text)
+    double space = 0;                // height (mm) the rows of a page may take
+    double firstSpace = 0;           // the same on the first page
 };
+// Text columns of a row in a font of `points`: the row's width in mm is the
+// same for every font, so a larger font holds fewer columns.
+int textColsAt(const Geometry& g, const Setup& s, double points);
 
 // The settings check: geometry, or the message of the first failing rule.
 struct Check {
@@ -97,6 +121,8 @@ inline int columnsOf(char16_t c) { return c >= 0x00A0 && !(c >= 0xFF60 && c <= 0
 struct Row {
     QString text;
     long long number = 0;   // the line number printed before it; 0: none
+    int line = 1;           // the text line it belongs to (from 1)
+    double y = 0;           // its top (mm) below the column's top
 };
 struct Page {
     int index = 0;             // 1-based page of the text
@@ -106,7 +132,11 @@ struct Page {
 // after it is consumed; TAB to the next multiple of 8; other control
 // characters and a bare LF as a blank).
 std::vector<QString> splitRows(const QString& text, int cols);
+// The same with each line cut to the columns of its own font.
+std::vector<Row> splitRows(const QString& text, const Setup& s, const Geometry& g);
 // All pages of the text; line numbers are the running row count of the text.
+// Each row takes the pitch of its line's font, so a page of larger fonts
+// holds fewer rows.
 std::vector<Page> buildPages(const QString& text, const Setup& s, const Geometry& g);
 
 // ---------------------------------------------------------------- drawing

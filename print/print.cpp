@@ -235,6 +235,7 @@ bool readSetup(Core& in, Setup& s) {
     for (size_t i = 0; i < 6; ++i) s.slotCode[i] = p.slotCode[i];
     s.fontName = p.fontName;
     s.fileName = p.textName;
+    s.lineFonts = in.w.lf;
     if (!ok) {
         p.valid = false;
         message(in, QStringLiteral("数値が正しくない  ( ") + bad + QStringLiteral(" )"));

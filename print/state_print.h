@@ -6,10 +6,27 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace morva {
 
 namespace print { struct Job; }
+
+// One entry of the per-line print fonts (the settings commands "PrFSE",
+// "PrFnt" fill the table; printing reads it); colour 0 is "not set".
+struct LineFont {
+    QString name = QStringLiteral("0");
+    uint32_t color = 0;
+    double size = 0;
+    int32_t styles = 0;
+};
+
+struct LineFontState {
+    bool on = false;
+    std::vector<LineFont> fonts;   // entries 0..n
+    int32_t firstLine = 1;         // memory M cell 0 when switched on, at least 1
+    QString LFntLn;                // the print window's label
+};
 
 // What the print window prints.
 enum class PrintSource : int { Program = 0, TxtM0, TxtM1, TxtM2, TxtM3, DataBox, OneLine };
