@@ -1,7 +1,9 @@
 #include "app/fprnt.h"
+#include "app/fmain.h"
 #include "base/core.h"
 #include "base/print_device.h"
 #include "base/workbench.h"
+#include "lang/interp.h"
 #include "lang/print_source.h"
 #include "print/print.h"
 
@@ -126,7 +128,14 @@ FPrnt::FPrnt(Core& in, QWidget* parent) : QWidget(parent, Qt::Tool), in_(in) {
     LMssgPr_ = new QLabel(this);
     LMssgPr_->setObjectName(QStringLiteral("LMssgPr"));
     LMssgPr_->setWordWrap(true);
-    col->addWidget(LblPgA_);
+    // "設定ＯＮ" once a program switched the per-line fonts on.
+    LFntLn_ = new QLabel(this);
+    LFntLn_->setObjectName(QStringLiteral("LFntLn"));
+    auto* pagesRow = new QHBoxLayout;
+    pagesRow->addWidget(LblPgA_, 1);
+    pagesRow->addWidget(new QLabel(QStringLiteral("行フォント"), this));
+    pagesRow->addWidget(LFntLn_);
+    col->addLayout(pagesRow);
     col->addWidget(LMssgPr_);
 
     auto* row1 = new QHBoxLayout;
@@ -163,6 +172,8 @@ FPrnt::FPrnt(Core& in, QWidget* parent) : QWidget(parent, Qt::Tool), in_(in) {
     connect(landscape_, &QRadioButton::clicked, this, [this] { print::setOrientation(in_, 2); recheck(); });
     for (QCheckBox* c : {twoColumns_, twoUp_, color_})
         connect(c, &QCheckBox::clicked, this, [this] { readWidgets(); recheck(); });
+    // The window's keys come first, before a box or button takes them.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 QLineEdit* FPrnt::box(const char* name, QString* field, const QString& tip) {
@@ -242,6 +253,7 @@ void FPrnt::sync() {
     for (int i = 0; i < 6; ++i) slotLabels_[size_t(i)]->setText(print::slotName(p.slotCode[size_t(i)]));
     LblPgA_->setText(p.LblPgA);
     LMssgPr_->setText(p.LMssgPr);
+    LFntLn_->setText(in_.w.lf.on ? in_.w.lf.LFntLn : QString());
     const bool idle = p.PrntSt == 0, previewing = p.PrntSt >= 10;
     const bool printing = p.PrntSt >= 1 && p.PrntSt <= 3;
     start_->setEnabled(idle);
@@ -286,7 +298,62 @@ void FPrnt::closeEvent(QCloseEvent* ev) {
     ev->accept();
 }
 
+namespace {
+enum class WindowKey { None, F9, Stop };
+WindowKey windowKeyOf(const QKeyEvent* ke) {
+    Qt::KeyboardModifiers m = ke->modifiers() & ~Qt::KeypadModifier;
+    // On X11 an Alt can arrive as Meta.
+    if (m & Qt::MetaModifier) m = (m & ~Qt::MetaModifier) | Qt::AltModifier;
+    if (ke->key() == Qt::Key_F9 && m == Qt::NoModifier) return WindowKey::F9;
+    if (ke->key() == Qt::Key_End && m == (Qt::ControlModifier | Qt::AltModifier)) return WindowKey::Stop;
+    return WindowKey::None;
+}
+} // namespace
+
+bool FPrnt::windowKey(const QKeyEvent* ke) {
+    const WindowKey k = windowKeyOf(ke);
+    if (k == WindowKey::F9) {
+        // Away with the window and the main window minimised; an open job
+        // or preview stays for when the window comes back.
+        in_.w.pr.FPrntVsbl = false;
+        hide();
+        in_.FrmSz(1, 0);
+        return true;
+    }
+    if (k == WindowKey::Stop) {
+        auto* fm = qobject_cast<FMain*>(parentWidget());
+        if (fm && in_.w.PgON > 0) fm->interp().ProgramOff();
+        in_.w.BusySw = false;
+        // The stop is an error of the job: nothing half printed stays.
+        print::cancel(in_);
+        in_.fault(11, QStringLiteral("FPrnt_KeyDown"));
+        sync();
+        return true;
+    }
+    return false;
+}
+
+void FPrnt::keyPressEvent(QKeyEvent* ev) {
+    if (windowKey(ev)) return;
+    QWidget::keyPressEvent(ev);
+}
+
+bool FPrnt::event(QEvent* ev) {
+    // The main window's menu keys work in its tool windows too (F9 would
+    // clear the picture box): the window's own keys are kept from them.
+    if (ev->type() == QEvent::ShortcutOverride && windowKeyOf(static_cast<QKeyEvent*>(ev)) != WindowKey::None) {
+        ev->accept();
+        return true;
+    }
+    return QWidget::event(ev);
+}
+
 bool FPrnt::eventFilter(QObject* obj, QEvent* ev) {
+    if (ev->type() == QEvent::ShortcutOverride && windowKeyOf(static_cast<QKeyEvent*>(ev)) != WindowKey::None) {
+        ev->accept();
+        return true;
+    }
+    if (ev->type() == QEvent::KeyPress && windowKey(static_cast<QKeyEvent*>(ev))) return true;
     if (ev->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < 6; ++i)
             if (obj == slotLabels_[size_t(i)] && in_.w.pr.PrntSt == 0) {

@@ -28,8 +28,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* ev) override;
     bool eventFilter(QObject* obj, QEvent* ev) override;
+    void keyPressEvent(QKeyEvent* ev) override;
+    bool event(QEvent* ev) override;
 
 private:
+    // F9 and Ctrl+Alt+End, wherever the focus is in the window.
+    bool windowKey(const QKeyEvent* ke);
     QLineEdit* box(const char* name, QString* field, const QString& tip);
     QPushButton* button(const char* name, const QString& caption, void (FPrnt::*handler)());
     void readWidgets();
@@ -64,6 +68,7 @@ private:
     QLabel* LDrvrSzNm_ = nullptr;
     QLabel* LblPgA_ = nullptr;
     QLabel* LMssgPr_ = nullptr;
+    QLabel* LFntLn_ = nullptr;
     std::array<QLabel*, 6> slotLabels_{};
     QPushButton *start_ = nullptr, *text_ = nullptr, *picture_ = nullptr, *preview_ = nullptr,
                 *previewEnd_ = nullptr, *oneLine_ = nullptr, *finish_ = nullptr, *cancel_ = nullptr,

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace morva;
@@ -130,4 +131,44 @@ TEST(PrintWindow, PreviewInThePictureBoxPlace) {
     EXPECT_TRUE(win.w.pictureBox()->isVisible());
     EXPECT_EQ(win.w.state().set.WndSt, 0);
     EXPECT_EQ(win.w.state().pr.PrntSt, 0);
+}
+
+// F9 anywhere in the window hides it, clears its visible flag and minimises
+// the main window; an open preview stays. Ctrl+Alt+End stops a running
+// program and ends the window's job through the report of fault 11.
+TEST(PrintWindow, F9AndCtrlAltEnd) {
+    Window win;
+    QStringList printed;
+    win.w.onPrintLine = [&](const QString& l) { printed << l; };
+    win.w.TFX()->setPlainText(text(130));
+    win.open();
+    win.a4TwentyTen();
+    auto* box = win.p->findChild<QLineEdit*>(QStringLiteral("TLNo"));
+    QTest::keyClick(box, Qt::Key_F9);
+    EXPECT_FALSE(win.p->isVisible());
+    EXPECT_FALSE(win.w.state().pr.FPrntVsbl);
+    EXPECT_TRUE(win.w.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(win.w.state().set.WndSt, 0);
+
+    win.w.showNormal();
+    win.open();
+    win.click("BPrvw");
+    EXPECT_EQ(win.w.state().pr.PrntSt, 12);
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(win.w.state().pr.PrntSt, 0);
+    EXPECT_EQ(win.w.state().ErrStop, 10000);
+    EXPECT_EQ(win.w.state().ErrProcRpt, QStringLiteral("FPrnt_KeyDown"));
+
+    // During a run: Program Off, then the stop's report.
+    QString program;
+    for (int i = 0; i < 30000; ++i) program += QStringLiteral("7 ");
+    win.w.TFX()->setPlainText(program);
+    printed.clear();
+    QTimer::singleShot(0, &win.w, [&] { QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier | Qt::AltModifier); });
+    win.w.action("KepStVB")->trigger();
+    EXPECT_EQ(win.w.state().PgON, 0);
+    EXPECT_FALSE(win.w.state().BusySw);
+    EXPECT_EQ(win.w.state().ErrStop, 10000);
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_EQ(printed[0].toStdString(), "MORVA.EXEの処理中止");
 }
