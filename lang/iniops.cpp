@@ -85,6 +85,7 @@ bool IniOps::INILoad() {
     w.KepDtAutoSave = false;
     graph::settingsReset(in);
     bnry::clearAll(w);
+    w.lf = LineFontState{};   // the per-line print fonts off
     w.BusySw = false;
     w.DLLSt = -1;
     in.h.setPointer(Pointer::Default);

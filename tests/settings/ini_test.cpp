@@ -242,6 +242,19 @@ TEST(IniLoad, TheShippedFileGivesTheDefaults) {
     EXPECT_EQ(loaded, defaults);
 }
 
+// Reading the settings again switches a program's per-line print fonts off.
+TEST(IniLoad, PerLinePrintFontsGoOff) {
+    IniBench b;
+    b.write(QStringLiteral("KEP.INI"), shippedIni());
+    b.wb->lf.on = true;
+    b.wb->lf.fonts.assign(5, LineFont{});
+    b.wb->lf.LFntLn = QStringLiteral("設定ＯＮ");
+    ASSERT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+    EXPECT_FALSE(b.wb->lf.on);
+    EXPECT_TRUE(b.wb->lf.fonts.empty());
+    EXPECT_TRUE(b.wb->lf.LFntLn.isEmpty());
+}
+
 TEST(IniRecord, KeepsHeaderAndCommentAndWritesTheLiveValuesInOrder) {
     IniBench b;
     b.file("; my notes\r\n%1=D\r\n[Main]\r\nTxFDr=%1:\\Calc\r\nOtCnt=40\r\nCmcBT=0123456789\r\n"
