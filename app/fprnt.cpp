@@ -1,5 +1,6 @@
 #include "app/fprnt.h"
 #include "app/fmain.h"
+#include "base/color.h"
 #include "base/core.h"
 #include "base/print_device.h"
 #include "base/workbench.h"
@@ -206,6 +207,11 @@ void FPrnt::open() {
         }
         printer_->addItem(QStringLiteral("PDF ファイル"), QString());
         print::load(in_);
+        for (QLabel* l : {LblPgA_, LMssgPr_, LDrvrSzNm_, LFntLn_}) {
+            QPalette pal = l->palette();
+            pal.setColor(QPalette::WindowText, toQColor(in_.w.set.LblClr));
+            l->setPalette(pal);
+        }
     }
     in_.w.pr.FPrntVsbl = true;
     show();

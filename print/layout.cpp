@@ -228,7 +228,9 @@ Check check(const Setup& s, const QString& text) {
                   QString::number(c.rowTotal) + QStringLiteral(" )");
     if (c.pageCount < s.firstPage) return fail(QStringLiteral("全ページ数＜最前ページ"));
     c.ok = true;
-    c.message = QStringLiteral("１ページ = ") + QString::number(g.rows) + QStringLiteral(" 行     １行 = ") +
+    // The empty text's notice stays readable in front of the page figures.
+    c.message = (c.emptyText ? QStringLiteral("テキストに文字がない　　") : QString()) +
+                QStringLiteral("１ページ = ") + QString::number(g.rows) + QStringLiteral(" 行     １行 = ") +
                 QString::number(g.cols) + QStringLiteral(" 文字(半角文字)　　　　") + s.fileName;
     return c;
 }

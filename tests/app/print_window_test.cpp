@@ -2,6 +2,7 @@
 // slot labels, the check messages, and the preview in BxPctrCpy1.
 #include "app/fmain.h"
 #include "app/fprnt.h"
+#include "base/color.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,4 +172,23 @@ TEST(PrintWindow, F9AndCtrlAltEnd) {
     EXPECT_EQ(win.w.state().ErrStop, 10000);
     ASSERT_FALSE(printed.isEmpty());
     EXPECT_EQ(printed[0].toStdString(), "MORVA.EXEの処理中止");
+}
+
+// The labels in the status colour; LFntLn says when a program switched the
+// per-line fonts on; an empty text is noticed in the message.
+TEST(PrintWindow, LabelsFollowTheState) {
+    Window win;
+    win.w.TFX()->setPlainText(QString());
+    win.open();
+    win.a4TwentyTen();
+    EXPECT_TRUE(win.label("LMssgPr").startsWith(QStringLiteral("テキストに文字がない"))) << win.label("LMssgPr").toStdString();
+    EXPECT_EQ(win.label("LFntLn"), QString());
+    auto* msg = win.p->findChild<QLabel*>(QStringLiteral("LMssgPr"));
+    EXPECT_EQ(msg->palette().color(QPalette::WindowText), toQColor(win.w.state().set.LblClr));
+    win.p->close();
+    win.w.TFX()->setPlainText(QStringLiteral("3 #PrFSE E"));
+    win.w.action("KepStVB")->trigger();
+    ASSERT_TRUE(win.w.state().lf.on);
+    win.open();
+    EXPECT_EQ(win.label("LFntLn"), QStringLiteral("設定ＯＮ"));
 }

@@ -220,6 +220,8 @@ TEST(PrintPages, EmptyTextIsOnePage) {
     const Check c = check(a4(), QString());
     EXPECT_TRUE(c.ok);
     EXPECT_TRUE(c.emptyText);
+    EXPECT_TRUE(c.message.startsWith(QStringLiteral("テキストに文字がない"))) << c.message.toStdString();
+    EXPECT_NE(c.message.indexOf(QStringLiteral("１行 = 80 文字(半角文字)")), -1);
     EXPECT_EQ(c.pageCount, 1);
     EXPECT_EQ(buildPages(QString(), a4(), c.g).size(), 1u);
 }
