@@ -2,15 +2,17 @@
 // the manual shows, so the manual cannot drift from the program.
 //
 // The form, kept strict so a slip is a failure and not a skipped example:
-//   <pre class="example" [data-engine] [data-pending]>PROGRAM</pre>
+//   <pre class="example" [data-engine] [data-line] [data-pending]>PROGRAM</pre>
 //   <pre class="output">STANDARD OUTPUT</pre>
 //   [<pre class="status">STANDARD ERROR</pre>]
 // with nothing but white space between them. "data-engine" runs it as F12
-// would. "data-pending" marks a command that is not built yet: while the run
+// would. "data-line" gives it a serial line: COM3 of the shipped settings is
+// one end of a fresh socat pair whose other end stays open. "data-pending" marks a command that is not built yet: while the run
 // answers "このコマンドはまだ使えない" the example is skipped, and once the
 // command exists its output is checked like any other. In a status block the
 // duration in "… 0.012s  DLL" is not compared.
 #include "batch/batch_support.h"
+#include "comm/comm_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,7 @@ namespace {
 struct Example {
     std::string name;   // page, anchor of the entry, number on the page
     QString program, output, status;
-    bool hasStatus = false, engine = false, pending = false;
+    bool hasStatus = false, engine = false, line = false, pending = false;
     std::string fault;  // what is wrong with its form
 };
 
@@ -69,9 +71,10 @@ std::vector<Example> parse(const QString& page, const QString& html) {
             e.name = (page + QChar('_') + entry + QChar('_') + QString::number(++n)).toStdString();
             e.program = body(m.captured(3));
             e.engine = attrs.contains(QStringLiteral("data-engine"));
+            e.line = attrs.contains(QStringLiteral("data-line"));
             e.pending = attrs.contains(QStringLiteral("data-pending"));
             QString rest = attrs;
-            rest.remove(QStringLiteral("data-engine")).remove(QStringLiteral("data-pending"));
+            rest.remove(QStringLiteral("data-engine")).remove(QStringLiteral("data-line")).remove(QStringLiteral("data-pending"));
             if (!rest.trimmed().isEmpty()) e.fault = "unknown attribute: " + rest.toStdString();
             out.push_back(e);
             open = long(out.size()) - 1;
@@ -125,6 +128,19 @@ QString maskDuration(QString s) {
     return s.replace(d, QStringLiteral("  *s  DLL"));
 }
 
+// The shipped settings with COM3 on the given device.
+QString lineIni(const QString& dir, const QString& device) {
+    QFile f(QStringLiteral(MORVA_DOC "/../settings/KEP.INI"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QString t = morva::cp932::decode(f.readAll()).text;
+    t.replace(QRegularExpression(QStringLiteral("(?m)^CmDv3=.*$")), QStringLiteral("CmDv3=") + device);
+    const QString path = QDir(dir).filePath(QStringLiteral("KEP.INI"));
+    QFile o(path);
+    EXPECT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(morva::cp932::encode(t).bytes);
+    return path;
+}
+
 class ManualExample : public testing::TestWithParam<Example> {};
 
 TEST_P(ManualExample, PrintsWhatTheManualShows) {
@@ -139,8 +155,14 @@ TEST_P(ManualExample, PrintsWhatTheManualShows) {
     prog.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     f.write("\xEF\xBB\xBF" + prog.toUtf8());
     f.close();
-    QStringList args{QStringLiteral("--batch"), QStringLiteral("--ini"),
-                     QStringLiteral(MORVA_DOC "/../settings/KEP.INI"), QStringLiteral("--timeout"),
+    std::unique_ptr<morva::test::PtyPair> pty;
+    QString ini = QStringLiteral(MORVA_DOC "/../settings/KEP.INI");
+    if (e.line) {
+        pty = std::make_unique<morva::test::PtyPair>();
+        if (!pty->ok()) GTEST_SKIP() << "no serial line for the example: socat is missing or failed";
+        ini = lineIni(dir.path(), pty->ours());
+    }
+    QStringList args{QStringLiteral("--batch"), QStringLiteral("--ini"), ini, QStringLiteral("--timeout"),
                      QStringLiteral("20")};
     if (e.engine) args << QStringLiteral("--engine");
     args << file;
@@ -185,6 +207,17 @@ TEST(ManualExampleForm, MalformedBlocksAreFaults) {
     EXPECT_EQ(ex[5].program, QStringLiteral("1 < 2 &"));
     EXPECT_EQ(ex[5].output, QStringLiteral(" x\n"));
     EXPECT_TRUE(ex[5].hasStatus);
+}
+
+TEST(ManualExampleForm, MarksAreReadTogether) {
+    const auto ex = parse(QStringLiteral("t"), QStringLiteral(
+        "<pre class=\"example\" data-engine data-line>%CR 1</pre><pre class=\"output\"> 1</pre>"
+        "<pre class=\"example\" data-line data-pending>%CR 2</pre><pre class=\"output\"> 2</pre>"));
+    ASSERT_EQ(ex.size(), 2u);
+    EXPECT_EQ(ex[0].fault, "");
+    EXPECT_TRUE(ex[0].engine && ex[0].line && !ex[0].pending);
+    EXPECT_EQ(ex[1].fault, "");
+    EXPECT_TRUE(!ex[1].engine && ex[1].line && ex[1].pending);
 }
 
 TEST(ManualExampleForm, TheManualHasExamples) { EXPECT_GT(allExamples().size(), 100u); }
