@@ -5,6 +5,7 @@
 #include "lang/interp.h"
 #include "base/numtext.h"
 #include "lang/textarg.h"
+#include "search/search.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -68,6 +69,8 @@ void Interp::TimerTr() {
     t.TmSec = std::fabs(w.X());
     const int32_t tPos = w.PgPt;
     w.TimerErrPos = tPos;
+    // A scheduled run must not find an F3 pass half done.
+    search::resetRepeat(*this);
     w.tx.FlFrmSz = -10;
 
     ++w.PgPt;
