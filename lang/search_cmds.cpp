@@ -16,6 +16,7 @@ void Interp::wholeTextGather() { pages::gather(*this); }
 void Interp::wholeTextSet(const QString& text) { pages::setWhole(*this, text); }
 int Interp::wholeTextCaret() const { return pages::wholeCaret(*this); }
 void Interp::wholeTextCaretTo(int pos) { pages::moveCaret(*this, pos); }
+void Interp::searchTextShown(bool hideRow, bool resetCounters) { search::textShown(*this, hideRow, resetCounters); }
 
 namespace search_cmds {
 namespace {
