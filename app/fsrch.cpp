@@ -269,6 +269,7 @@ bool FSrch::key(QObject* obj, QKeyEvent* ke, bool run) {
         }
     }
     const auto none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier;
+    if (k == Qt::Key_F1 && (m == none || m == shift)) return act([&] { main_.helpContents(); });
     if (k == Qt::Key_Escape && m == none) return act([&] { search::cancel(in_); });
     if (k == Qt::Key_F2 && m == none) return act([&] { search::hideToText(in_); });
     if (k == Qt::Key_F3 && m == none) return act([&] { search::FndF3_Click(in_); });

@@ -54,6 +54,9 @@ public:
     virtual void wholeTextSet(const QString& text) {}
     virtual int wholeTextCaret() const { return 0; }
     virtual void wholeTextCaretTo(int pos) {}
+    // A new text in the program box: the search's status row hidden, its
+    // counters (find position, counts) reset.
+    virtual void searchTextShown(bool hideRow, bool resetCounters) {}
     // Lays the window out as layout n (0..5); stateSet 0 first brings the
     // window state in line, otherwise the state has already changed.
     virtual void FrmSz(int n, int stateSet) = 0;

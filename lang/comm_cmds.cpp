@@ -5,7 +5,6 @@
 #include "comm/transfer_form.h"
 #include "lang/interp.h"
 
-#include <QTimer>
 #include <cmath>
 
 namespace morva {
@@ -14,20 +13,15 @@ namespace {
 
 class SerialLink final : public SerialPort::Listener {
 public:
-    explicit SerialLink(Interp& in) : in_(in) {
-        halt_.setSingleShot(true);
-        QObject::connect(&halt_, &QTimer::timeout, [this] { commHaltTaken(in_); });
-    }
+    explicit SerialLink(Interp& in) : in_(in) {}
     void serialEvent(int n) override {
         // Not while received data are being handled.
         if (in_.w.cm.CmcRcvSw == 0) comm::lineEvent(in_, n);
     }
     void serialPoll() override { commPoll(in_); }
-    void startHaltTimer(int ms) { halt_.start(ms); }
 
 private:
     Interp& in_;
-    QTimer halt_;   // Timer2's part: the release of a halt after a reception
 };
 
 } // namespace
@@ -35,7 +29,8 @@ private:
 std::unique_ptr<SerialPort::Listener> makeSerialLink(Interp& in) { return std::make_unique<SerialLink>(in); }
 
 void commHaltTimer(Interp& in) {
-    if (auto* link = static_cast<SerialLink*>(in.commListener)) link->startHaltTimer(std::clamp(in.w.set.TmDfT, 10, 65530));
+    // Timer2, the countdown's timer, takes the request at its next tick.
+    in.h.startIntervalTimer(TimerId::Countdown, std::clamp(in.w.set.TmDfT, 10, 65530));
 }
 
 bool commControl(Interp& in, const QString& s) {

@@ -17,9 +17,10 @@ bool commControl(Interp& in, const QString& s);
 void commSend(Interp& in, const QString& request);
 // A tick of the receive timer.
 void commPoll(Interp& in);
-// Starts the halt timer (TmDfT) that hands a reception's request to the halted run.
+// Starts Timer2 (TmDfT), whose tick hands a reception's request to the halted run.
 void commHaltTimer(Interp& in);
-// The halt timer fired: the run takes the request.
+// Timer2 took the request (CmcHLTOff 2): the request ends and receiving
+// starts again; the timer action then resumes the halt.
 void commHaltTaken(Interp& in);
 
 std::unique_ptr<SerialPort::Listener> makeSerialLink(Interp& in);

@@ -279,15 +279,10 @@ void commPoll(Interp& in) {
 }
 
 void commHaltTaken(Interp& in) {
-    Workbench& w = in.w;
-    CommState& m = w.cm;
-    if (m.CmcHLTOff != 1) return;
-    m.CmcHLTOff = 2;
+    CommState& m = in.w.cm;
+    if (m.CmcHLTOff != 2) return;
+    m.CmcHLTOff = 0;
     if (m.CmcON == comm::kOn) comm::restartReceiving(in);
-    if (w.PgON == 1 && w.HLTON != Halt::None && !w.BusySw) {
-        if (w.CallName == Caller::DLL) in.KepStDll_Click();
-        else in.KepStVB_Click();
-    }
 }
 
 } // namespace morva

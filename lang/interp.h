@@ -64,6 +64,7 @@ public:
     void wholeTextSet(const QString& text) override;
     int wholeTextCaret() const override;
     void wholeTextCaretTo(int pos) override;
+    void searchTextShown(bool hideRow, bool resetCounters) override;
     void FrmSz(int n, int stateSet) override;   // lang/layout.cpp
     void FrmSzTr(int n) override;
     void moveCaret(int pos);    // caret then cursor line

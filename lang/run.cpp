@@ -10,6 +10,7 @@
 #include "text/editor.h"
 #include "lang/picture_memory.h"
 #include "lang/print_cmds.h"
+#include "lang/search_cmds.h"
 #include "base/cp932.h"
 #include "text/pages.h"
 
@@ -27,6 +28,7 @@ Interp::Interp(Workbench& wb, Host& host) : Core(wb, host) {
     bnry::registerEntryModes(*this);
     winlayout::registerEntryModes(*this);
     editor::registerEntryModes(*this);
+    search_cmds::registerEntryModes(*this);
     comm::registerEntryModes(*this);
     serialLink_ = makeSerialLink(*this);
     commListener = serialLink_.get();

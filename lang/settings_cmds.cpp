@@ -3,6 +3,7 @@
 #include "lang/interp.h"
 #include "lang/print_cmds.h"
 #include "lang/iniops.h"
+#include "comm/line.h"
 #include "base/numtext.h"
 #include "graphics/graph.h"
 #include "text/pages.h"
@@ -224,27 +225,26 @@ void Interp::SetTmpCh(const QString& name) {
     } else if (name == u"PFnNm") {
         s.PFnNm = t;
         w.pic.setFont(s.PFnNm, s.PFnSz);
-    } else if (name == u"CmSet") {
-        s.CmSet = t;   // the serial port applies it when it is opened
-    } else if (name == u"CmCnt") {
-        s.CmCnt = t;
-    } else if (name == u"CmTxE") {
-        if (t.isEmpty()) return;
-        s.CmTxE = t;
-    } else if (name == u"CmHOf") {
-        s.CmHOf = t;
-    } else if (name == u"ATMCM") {
-        s.ATMCM = t;
-    } else if (name == u"ATMDM") {
-        s.ATMDM = t;
-    } else if (name == u"CmcBT") {
-        s.CmcBT = t;
-        TextOps text(*this);
-        IniOps ini(*this, text);
-        if (!ini.checkDigitTable()) return;
-        // The table is a key: never shown.
-        show(name + QStringLiteral(" = ") + QString(t.size(), QChar('*')));
-        return;
+    } else if (name == u"CmSet" || name == u"CmCnt" || name == u"CmTxE" || name == u"CmHOf" ||
+               name == u"ATMCM" || name == u"ATMDM" || name == u"CmcBT") {
+        if (name == u"CmTxE" && t.isEmpty()) return;
+        QString& field = name == u"CmSet"   ? s.CmSet
+                         : name == u"CmCnt" ? s.CmCnt
+                         : name == u"CmTxE" ? s.CmTxE
+                         : name == u"CmHOf" ? s.CmHOf
+                         : name == u"ATMCM" ? s.ATMCM
+                         : name == u"ATMDM" ? s.ATMDM
+                                            : s.CmcBT;
+        field = t;
+        // The line checks and applies its settings at once (a bad CmcBT
+        // gets its initial value back).
+        comm::settingChanged(*this, name);
+        if (w.ErrStop) return;
+        if (name == u"CmcBT") {
+            // The table is a key: never shown.
+            show(name + QStringLiteral(" = ") + QString(t.size(), QChar('*')));
+            return;
+        }
     } else if (name == u"MDtRc") {
         if (!prnt::MDtRcTr(*this, t)) return;
         s.MDtRc = t;

@@ -5,6 +5,8 @@
 #include "lang/interp.h"
 #include "base/numtext.h"
 #include "lang/textarg.h"
+#include "lang/comm_cmds.h"
+#include "search/search.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -68,6 +70,8 @@ void Interp::TimerTr() {
     t.TmSec = std::fabs(w.X());
     const int32_t tPos = w.PgPt;
     w.TimerErrPos = tPos;
+    // A scheduled run must not find an F3 pass half done.
+    search::resetRepeat(*this);
     w.tx.FlFrmSz = -10;
 
     ++w.PgPt;
@@ -201,12 +205,24 @@ void Interp::TimerTr() {
 
 void Interp::timerTick(TimerId id) {
     TimerState& t = w.tm;
-    if (!t.on[slot(id)]) return;
+    // Timer2 also carries a reception's request to release a halt.
+    const bool release = id == TimerId::Countdown && w.cm.CmcHLTOff == 1;
+    if (!t.on[slot(id)] && !release) return;
     if (id == TimerId::Countdown) {
         const int64_t now = nowMs();
-        if (t.Tmr2DfShw && !t.T2Mssg.isEmpty())
+        if (t.on[slot(id)] && t.Tmr2DfShw && !t.T2Mssg.isEmpty())
             setLbl(Lbl2, t.T2Mssg + QStringLiteral("   ") + QString::number((t.TmTarget - now) / 1000) +
                              QStringLiteral("[Sec]"));
+        if (release) {
+            // Taken at once. An armed countdown stays armed on the timer
+            // (firing it here would drop its action or turn the resumption
+            // into its restart); without one the timer stops.
+            w.cm.CmcHLTOff = 2;
+            if (!t.on[slot(id)]) h.stopIntervalTimer(TimerId::Countdown);
+            w.PgStCntrl = -1;
+            TmrTr(QString());
+            return;
+        }
         // An action waits for the end of the run that armed it.
         if (w.PgON != 0 && (t.Tmr2Sw == 0 || (t.Tmr2Sw == 1 && w.PgON == 2))) return;
         if (isKeyHalt(w.HLTON) || now < t.TmTarget) return;
@@ -273,7 +289,11 @@ void Interp::timerTick(TimerId id) {
 
 void Interp::TmrTr(const QString& action) {
     try {
-        if (action.startsWith(u'*')) {
+        if (w.cm.CmcHLTOff == 2) {
+            // A reception's release: receiving goes on before the run does,
+            // which may wait for the line again at once.
+            commHaltTaken(*this);
+        } else if (action.startsWith(u'*')) {
             // The pause: the resumption below.
         } else if (action.startsWith(QStringLiteral("%G"))) {
             if (w.CallName == Caller::DLL) KepStDllTr();

@@ -592,11 +592,17 @@ void showRow(Core& in) {
     showAreaLabels(in);
     showLbl9(in);
     in.setLbl(LCrMv, crsMvWord(in.w.set.CrsMv));
+    in.setLbl(Lbl5, in.w.tx.InsrtKy ? QStringLiteral("上書") : QString());
 }
 
 void hideRow(Core& in) {
     for (LabelId id : {Lbl5, Lbl6, Lbl7, Lbl8, Lbl9, LCrMv, LSrRrArLmt}) in.clearLbl(id);
     S(in).SrchLblShwSw = false;
+}
+
+void textShown(Core& in, bool hide, bool resetCounts) {
+    if (hide) hideRow(in);
+    if (resetCounts) resetCounters(S(in));
 }
 
 void mainActivated(Core& in) {

@@ -74,6 +74,8 @@ void RplcF4_Click(Core& in);      // F4
 bool labelClick(Core& in, LabelId id, bool right);
 void showRow(Core& in);
 void hideRow(Core& in);
+// A new text in the program box (a file, a text memory, cleared).
+void textShown(Core& in, bool hide, bool resetCounters);
 // The main window was activated: the hint in Lbl2 while the window is in use.
 void mainActivated(Core& in);
 

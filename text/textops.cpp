@@ -110,10 +110,14 @@ bool TextOps::TxtFOpn(const QString& path) {
     if (!folder.isEmpty()) tx.TxtBoxFDr = folder;
     // Very large files are shown but not copied.
     if (text.size() <= 1000000) setTextMemory(w, 0, text, path);
+    in.searchTextShown(true, false);
     pages::firstPage(in);
     tx.TxtFlOpen = true;
     addRecent(path, QStringLiteral("T"));
+    in.searchTextShown(false, true);
     in.clearLbl(Lbl1);
+    // The row's hiding emptied it.
+    if (tx.InsrtKy) in.setLbl(Lbl5, QStringLiteral("上書"));
     h.setCaret(0);
     h.clearTfxChanged();
     in.showCursorPos();
@@ -222,6 +226,7 @@ void TextOps::MShwTxt(int n) {
     w.TFXAll = w.TxtM[size_t(n)];
     pages::firstPage(in);
     w.tx.TFXFilePath = w.TxtMName[size_t(n)];
+    in.searchTextShown(false, true);
     in.setLbl(Lbl2, w.TxtMName[size_t(n)] + QStringLiteral("  ( ") + memName(n) + QStringLiteral(" )"));
     h.setCaret(0);
     h.clearTfxChanged();
@@ -433,6 +438,7 @@ void TextOps::TxtBxClrTr_Click() {
     in.clearLbl(Lbl1);
     in.clearLbl(Lbl2);
     in.clearLbl(Lbl3);
+    in.searchTextShown(true, false);
 }
 
 void TextOps::DtTxtExchngTxt_Click() {

@@ -6,10 +6,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace morva;
@@ -147,4 +150,25 @@ TEST(FSrchWindow, CodeSearchByTheLabelsRightClick) {
     EXPECT_EQ(win.lbl(Lbl4), "2[字]   00410042  (65 66)  AB");
     QTest::mouseClick(label, Qt::RightButton);
     EXPECT_EQ(label->text().toStdString(), "検索 (&1)");
+}
+
+// F1 and Shift+F1 in the search window open the manual's contents, not the
+// entry of the word at the main window's caret.
+TEST(FSrchWindow, F1OpensTheContents) {
+    for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        SCOPED_TRACE(int(m));
+        Window win;
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("url"));
+        // The browser is a shell that writes the address it was given.
+        win.w.state().set.HlpBP = QStringLiteral("sh -c 'printf %s $0 > ") + out + QChar('\'');
+        win.text(QStringLiteral("G1"));
+        win.mainKey(Qt::Key_F, Qt::ControlModifier);
+        ASSERT_TRUE(win.f().isVisible());
+        win.key(win.findEdit(), Qt::Key_F1, m);
+        QFile f(out);
+        for (int i = 0; i < 100 && !(f.exists() && f.size() > 0); ++i) QTest::qWait(50);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no browser started";
+        EXPECT_EQ(QUrl(QString::fromUtf8(f.readAll())).fileName().toStdString(), "index.html");
+    }
 }

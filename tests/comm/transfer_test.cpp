@@ -35,11 +35,13 @@ struct Line {
         poll();
     }
     void poll() { r->in.commListener->serialPoll(); }
-    // The events of ms (the halt timer that hands a reception to the run).
+    // The events of ms, Timer2 (which hands a reception to the run)
+    // ticking as the window's would.
     void events(int ms) {
         const int64_t until = Core::nowMs() + ms;
         while (Core::nowMs() < until) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (r->host.timerOn[size_t(TimerId::Countdown)]) r->in.timerTick(TimerId::Countdown);
             QThread::msleep(5);
         }
     }
@@ -188,6 +190,46 @@ TEST(SerialReceive, TextsByTargetAndTheirRecords) {
         EXPECT_EQ(got, want);
         l.events(300);
         EXPECT_EQ(l.r->wb->cm.CmcRcvPhs, 4);   // receiving again
+    }
+}
+
+// A reception that releases a halt hands it over on Timer2, the countdown's
+// timer: the halt at "," resumes at its tick, receiving goes on first, and
+// an armed countdown stays armed.
+TEST(SerialReceive, ReleaseOfAHaltGoesThroughTimer2) {
+    struct Case {
+        const char* program;   // halts at its first ","
+        const char* printed;   // once resumed
+        bool countdownStays;
+    };
+    const Case cases[] = {
+        {"1' , 2' E", " 2", false},
+        {"100 T%MC 1' , 2' E", " 2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Line l("#2,1000,0,0,T,BF,100,N,E");
+        NEED_PTY(l.pty);
+        Workbench& w = *l.r->wb;
+        l.r->run(c.program, false);
+        ASSERT_EQ(w.HLTON, Halt::VBCode);
+        l.arrive(sjis("受信したテキスト") + '\x1A');
+        l.poll();
+        ASSERT_EQ(w.TxtM[2], QString::fromUtf8("受信したテキスト")) << l.r->out();
+        // The request waits for Timer2; the run is still halted.
+        EXPECT_EQ(w.cm.CmcHLTOff, 1);
+        EXPECT_TRUE(l.r->host.timerOn[size_t(TimerId::Countdown)]);
+        EXPECT_EQ(l.r->host.timerInterval[size_t(TimerId::Countdown)], w.set.TmDfT);
+        EXPECT_EQ(w.HLTON, Halt::VBCode);
+        l.r->printed.clear();
+        l.r->in.timerTick(TimerId::Countdown);
+        EXPECT_EQ(w.cm.CmcHLTOff, 0);
+        EXPECT_EQ(w.cm.CmcRcvPhs, 4);   // receiving again
+        EXPECT_EQ(w.HLTON, Halt::None);
+        EXPECT_EQ(l.r->out(), c.printed);
+        EXPECT_EQ(w.tm.on[size_t(TimerId::Countdown)], c.countdownStays);
+        EXPECT_EQ(l.r->host.timerOn[size_t(TimerId::Countdown)], c.countdownStays);
+        l.r->in.allTimersOff();
     }
 }
 

@@ -117,8 +117,8 @@ TEST(SettingsCmd, TextSettingsReadTheirValueInThreeForms) {
         {"#SndKy [ {ENTER}] E", "SndKy =  {ENTER}", [](const Workbench& w) { return w.set.SndKy; }, " {ENTER}"},
         {"#SndKy [] E", "SndKy = ", [](const Workbench& w) { return w.set.SndKy; }, ""},
         {"#TFnNm J7 E", "TFnNm = IPAGothic", [](const Workbench& w) { return w.set.TFnNm; }, "IPAGothic"},
-        {"#CmSet [1,100,100,0,9600,N,8,1] E", "CmSet = 1,100,100,0,9600,N,8,1",
-         [](const Workbench& w) { return w.set.CmSet; }, "1,100,100,0,9600,N,8,1"},
+        {"#CmSet [1,1024,512,0,9600,N,8,1] E", "CmSet = 1,1024,512,0,9600,N,8,1",
+         [](const Workbench& w) { return w.set.CmSet; }, "1,1024,512,0,9600,N,8,1"},
         {"5 #ExctF;notepad.exe\r\nE", "ExctF5=notepad.exe", [](const Workbench& w) { return w.rc.AMmry[5]; },
          "notepad.exe"},
         {"#CrsMv [G] E", "CrsMv = 行数(テキストの最前を基準)", [](const Workbench& w) { return w.lbl[LCrMv]; }, "行数"},
@@ -168,6 +168,56 @@ TEST(SettingsCmd, Reports) {
         EXPECT_EQ(r.report(), c.report);
         EXPECT_EQ(r.proc(), c.proc);
         if (c.errPos) EXPECT_EQ(r.wb->ErrPos, c.errPos);
+    }
+}
+
+// The serial line's settings are checked and applied when a program sets
+// them, not first when the line starts.
+TEST(SettingsCmd, SerialSettingsAreCheckedWhenSet) {
+    struct Case {
+        const char* program;
+        const char* report;   // nullptr: accepted
+        const char* proc;
+        std::function<QString(const Workbench&)> field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"#CmSet [5,2048,1024,0,9600,E,7,2] E", nullptr, "",
+         [](const Workbench& w) { return QStringLiteral("%1 %2").arg(w.cm.port).arg(w.cm.CmcOtBffrSz); }, "5 1024"},
+        {"#CmSet [17,1024,512,0,9600,N,8,1]", "CmSet の設定が正しくない 1", "CmmStINI1",
+         [](const Workbench& w) { return w.lbl[Lbl3]; }, ""},
+        {"#CmSet [1,100,512,0,9600,N,8,1]", "CmSet の設定が正しくない 2", "CmmStINI1",
+         [](const Workbench& w) { return w.lbl[Lbl3]; }, ""},
+        {"#CmCnt [J5,500,0,0,T,BF,100,N,E] E", nullptr, "",
+         [](const Workbench& w) { return w.cm.CmcRcvRcMmry + QString::number(w.cm.CmcRcvDtRcIntrvl); }, "J5500"},
+        {"#CmCnt [d,5,0,0,T,BF,100,N,E]", "CmCnt の設定が正しくない 2", "CmmStINI2",
+         [](const Workbench& w) { return w.lbl[Lbl4]; }, ""},
+        {"#CmCnt [J,1000,0,0,T,BF,100,N,E]", "CmCnt の設定が正しくない 1", "CmmStINI2",
+         [](const Workbench& w) { return w.lbl[Lbl4]; }, ""},
+        {"#CmCnt [d,1000,0,0,T,BF,40000,N,E]", "分けて送信する文字数が送信バッファーより多い", "CmmStINI2",
+         [](const Workbench& w) { return w.lbl[Lbl4]; }, ""},
+        // A bad table gets the initial value back, not the built-in one.
+        {"#CmcBT [123]", "数字が少ない", "CmmcBTTB", [](const Workbench& w) { return w.set.CmcBT; }, "0123456789"},
+        {"#CmcBT [01234567890]", "数字が多すぎる", "CmmcBTTB", [](const Workbench& w) { return w.set.CmcBT; },
+         "0123456789"},
+        {"#CmcBT [9876543210] E", nullptr, "", [](const Workbench& w) { return w.set.CmcBT + w.lbl[Lbl2]; },
+         "9876543210CmcBT = **********"},
+        {"#CmHOf [*Go*] E", nullptr, "", [](const Workbench& w) { return w.set.CmHOf + w.lbl[Lbl2]; },
+         "*Go*CmHOf = *Go*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        RecRunner r;
+        r.wb->setI.CmcBT = QStringLiteral("0123456789");
+        r.run(c.program);
+        if (c.report) {
+            ASSERT_TRUE(r.failed());
+            EXPECT_EQ(r.report(), c.report);
+            EXPECT_EQ(r.proc(), c.proc);
+        } else {
+            ASSERT_FALSE(r.failed()) << r.report();
+        }
+        EXPECT_EQ(c.field(*r.wb).toStdString(), c.value);
     }
 }
 

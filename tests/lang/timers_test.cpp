@@ -269,3 +269,24 @@ TEST(TimerCmd, WeeklyAndDateMinutesAreNotSkippedByLateTicks) {
         EXPECT_EQ(r.lbl(Lbl2), "Mメモリを消去");
     }
 }
+
+// A T command ends an F3 search pass: the counters start again.
+TEST(TimerCmd, TimerCommandEndsTheRepeatSearch) {
+    const char* const programs[] = {"10 T%MC E", "1 T*, E", "TW0 1:00 %MC E", "TD1/1 1:00 %MC E"};
+    for (const char* p : programs) {
+        SCOPED_TRACE(p);
+        RecRunner r;
+        // Halted before the T, the search state is set as F3 leaves it.
+        r.run(QStringLiteral(", ") + QString::fromUtf8(p), false);
+        ASSERT_EQ(r.wb->HLTON, Halt::VBCode);
+        r.wb->sr.SrchF3 = true;
+        r.wb->sr.FndCnt = 4;
+        r.wb->sr.lastHit = 12;
+        r.in.KepStVB_Click();
+        ASSERT_FALSE(r.failed()) << r.report();
+        EXPECT_FALSE(r.wb->sr.SrchF3);
+        EXPECT_EQ(r.wb->sr.FndCnt, 0);
+        EXPECT_EQ(r.wb->sr.lastHit, 0);
+        r.in.allTimersOff();
+    }
+}

@@ -176,6 +176,35 @@ TEST(EditorCursor, EntriesMoveByCharacterAndLine) {
     EXPECT_EQ(pages::wholeCaret(e.in), 8);
 }
 
+// The cursor-move entries are the search window's jump: F3 repeats them
+// from the number they leave.
+TEST(EditorCursor, EntriesAreTheSearchJump) {
+    struct Case {
+        const char* mode;
+        const char* entry;
+        int caret;
+        int tr;           // CrPtSrTr
+        int number;       // CrPtSrJN or CrPtSrGN
+        const char* lbl3;
+    };
+    const Case cases[] = {
+        {"CrMvJ", "5", 4, 1, 5, "[字数]  5"},
+        {"CrMvJ", "4", 2, 1, 3, "[字数]  3"},     // not between CR and LF
+        {"CrMvJ", "0", 0, 1, 1, "[字数]  1"},
+        {"CrMvG", "2", 4, 2, 2, "[行数]  2"},
+        {"CrMvG", "-9", 8, 2, 3, "[行数]  3"},    // the last line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.entry);
+        Ed e(QStringLiteral("ab\r\ncd\r\nef"));
+        e.enter(c.mode, QString::fromLatin1(c.entry));
+        EXPECT_EQ(pages::wholeCaret(e.in), c.caret);
+        EXPECT_EQ(e.wb->sr.CrPtSrTr, c.tr);
+        EXPECT_EQ(c.tr == 1 ? e.wb->sr.CrPtSrJN : e.wb->sr.CrPtSrGN, c.number);
+        EXPECT_EQ(e.lbl(Lbl3), c.lbl3);
+    }
+}
+
 TEST(EditorOverwrite, ToggleShowsInLbl5) {
     Ed e;
     editor::toggleOverwrite(e.in);

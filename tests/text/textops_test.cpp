@@ -1,4 +1,5 @@
 // The text memories, the data box, the entry box and the outside editor.
+#include "search/search.h"
 #include "text/pages.h"
 #include "text_support.h"
 
@@ -189,4 +190,54 @@ TEST(TextBoxes, FontAndColoursGoToBothBoxes) {
     EXPECT_EQ(b.lbl(Lbl2), "  TFnSz=10.5  TBClr=123456");
     b.ops.TxtFntColor_Click();   // Cancel: nothing changes
     EXPECT_EQ(b.wb->set.TFClr, 0x00FF00u);
+}
+
+// A new text in the program box ends the search's status row and counts;
+// the row shown again brings back the overwrite mark.
+TEST(TextBoxes, ANewTextEndsTheSearchRowAndItsCounts) {
+    struct Case {
+        const char* what;
+        bool rowHidden;
+        bool countsReset;
+    };
+    const Case cases[] = {
+        {"file", true, true},
+        {"memory", false, true},
+        {"clear", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextBench b;
+        const QString p = b.write(QStringLiteral("prog.txt"), QByteArray("1+1="));
+        b.wb->TxtM[1] = QStringLiteral("2+2=");
+        b.wb->tx.InsrtKy = 1;
+        search::showRow(b.in);
+        ASSERT_EQ(b.lbl(Lbl5), "上書");
+        SearchState& s = b.wb->sr;
+        s.FndCnt = 3;
+        s.RplcCnt = 2;
+        s.lastHit = 7;
+        const std::string what = c.what;
+        if (what == "file") b.ops.TxtFOpn(p);
+        else if (what == "memory") b.ops.MShwTxt(1);
+        else b.ops.TxtBxClrTr_Click();
+        EXPECT_EQ(s.SrchLblShwSw, !c.rowHidden);
+        if (c.rowHidden) {
+            EXPECT_EQ(b.lbl(Lbl7), "");
+            EXPECT_EQ(b.lbl(LCrMv), "");
+        }
+        // An opened file keeps the overwrite mark; a cleared box hides it with the row.
+        EXPECT_EQ(b.lbl(Lbl5), what == "clear" ? "" : "上書");
+        EXPECT_EQ(s.FndCnt, c.countsReset ? 0 : 3);
+        EXPECT_EQ(s.RplcCnt, c.countsReset ? 0 : 2);
+        EXPECT_EQ(s.lastHit, c.countsReset ? 0 : 7);
+        if (c.rowHidden) {
+            b.wb->tx.InsrtKy = 0;
+            search::showRow(b.in);
+            EXPECT_EQ(b.lbl(Lbl5), "");
+            b.wb->tx.InsrtKy = 1;
+            search::showRow(b.in);
+            EXPECT_EQ(b.lbl(Lbl5), "上書");
+        }
+    }
 }
