@@ -76,6 +76,14 @@ bool importSqlScript(QSqlDatabase& db, const QByteArray& script, QString* why);
 bool importCsv(QSqlDatabase& db, const QString& table, const CsvTable& t, QString* why);
 // A dBase/FoxPro file as a table of db.
 bool importDbf(QSqlDatabase& db, const QString& table, const QByteArray& bytes, QString* why);
+// An Excel workbook (.xls): each worksheet with data a table of its name.
+bool importXls(QSqlDatabase& db, const QString& path, QString* why);
+// A Paradox table (.db), told from other ".db" files by its header.
+bool isParadoxFile(const QString& path);
+bool importParadox(QSqlDatabase& db, const QString& table, const QString& path, QString* why);
+// Any data file of these kinds (FlKind: 1, 101 text/CSV, 100 MDB, 102 XLS,
+// 103 Paradox, 104-106 DBF) read into db, its tables named as the file has them.
+bool readDataFile(Core& in, QSqlDatabase& db, const QString& path, int kind, QString* why);
 // The statements of a text, split at ";" outside quotes and comments.
 QStringList splitStatements(const QString& text);
 
