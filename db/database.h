@@ -93,9 +93,20 @@ namespace morva::db {
 
 // Editing commands on the current table (names quoted, values bound),
 // refused on read-only sources; deleting asks first. False after a report.
-enum class Edit { AddRows, AddColumn, DropColumn, AddTable, DropTable, DropView, JoinColumns, CountSame, PrimaryKey };
-// a, b, c: the names (or the count of rows) the command needs.
+enum class Edit { AddRows, AddColumn, DropColumn, AddTable, DropTable, DropView, JoinColumns, CountSame, PrimaryKey,
+                  Check };
+// a, b, c: the names (or the count of rows) the command needs; for Check a
+// is the condition (an SQL expression on the record) and b its name, if any.
+// A SQLite table takes a key or a condition by being built anew with it,
+// its records, indexes and triggers kept; records the condition refuses
+// leave the table as it was.
 bool editTable(Core& in, Edit what, const QString& a, const QString& b = {}, const QString& c = {});
+
+// The records of a data file (text/CSV, MDB, Excel, and the other kinds
+// readDataFile reads) added to the current table, fields matched by name;
+// a file of several tables asks which one. All records or none. False
+// after a report.
+bool importInto(Core& in, const QString& path);
 
 // Grid values as text for copying out: "0" tab-separated as they are, "L"
 // with line breaks inside values made blanks, "CSV" as CSV lines.
