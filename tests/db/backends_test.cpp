@@ -271,11 +271,14 @@ TEST_F(Backends, CheckConstraintsAndImportsIntoATable) {
         EXPECT_FALSE(importInto(r.in, bad));
         EXPECT_TRUE(r.wb->LastMsg.startsWith(QStringLiteral("レコード 2 を取り込めない (何も取り込んでいない): ")))
             << r.wb->LastMsg.toStdString();
+        // A key too (SQLite builds the table anew for it as well).
+        ASSERT_TRUE(editTable(r.in, Edit::PrimaryKey, QStringLiteral("名前"))) << r.wb->LastMsg.toStdString();
+        EXPECT_EQ(runSql(r.in, QStringLiteral("INSERT INTO \"在庫\" VALUES ('ん', 3)"), q, false), SqlRun::Failed);
         // The view and the index are still there, over the same records.
         EXPECT_EQ(text(r, Sql{QStringLiteral("SELECT * FROM \"在庫一覧\" ORDER BY \"名前\""), {}}).toStdString(),
                   "名前\t数量\r\nO'Brien\t2.5\r\nりんご\t1\r\nん\t10\r\n");
         if (src.startsWith(QStringLiteral("postgresql"))) continue;
-        EXPECT_EQ(text(r, Sql{QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"), {}}).toStdString(),
+        EXPECT_EQ(text(r, Sql{QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), {}}).toStdString(),
                   "name\r\n在庫_名前\r\n");
     }
 }
