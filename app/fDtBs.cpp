@@ -340,7 +340,7 @@ void FDtBs::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));
     connect(item(file, "DtFlOpn", QStringLiteral("データファイルオープン  (&O)")), &QAction::triggered, this, [this] {
         FileDialogRequest r{in_.w.tx.dirDb.isEmpty() ? in_.w.set.DtBDr : in_.w.tx.dirDb, QString(),
-                            QStringLiteral("All( *.* )|*.*|MDB, XLS, DBF, CSV, TXT|*.Mdb;*.Xls;*.Dbf;*.Csv;*.Txt|")};
+                            QStringLiteral("All( *.* )|*.*|MDB, XLS, DB, DBF, CSV, TXT|*.Mdb;*.Xls;*.Db;*.Dbf;*.Csv;*.Txt|")};
         if (const auto path = in_.h.openFileDialog(r)) openSource(*path);
     });
     connect(item(file, "SrvrCnnct", QStringLiteral("データベースサーバーに接続 (&C)")), &QAction::triggered, this, [this] {

@@ -131,7 +131,7 @@ bool editTable(Core& in, Edit what, const QString& a, const QString& b, const QS
     if (needsTable && d.TblName.isEmpty()) return fail(in, QStringLiteral("テーブルが選ばれていない"));
     if ((what != Edit::AddRows && a.trimmed().isEmpty()) ||
         ((what == Edit::JoinColumns || what == Edit::CountSame) && b.trimmed().isEmpty()))
-        return fail(in, QStringLiteral("名前がない"));
+        return fail(in, what == Edit::Check ? QStringLiteral("条件がない") : QStringLiteral("名前がない"));
     QStringList stmts;
     switch (what) {
     case Edit::AddRows: {

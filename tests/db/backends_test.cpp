@@ -258,6 +258,8 @@ TEST_F(Backends, CheckConstraintsAndImportsIntoATable) {
         // expression, change nothing.
         EXPECT_FALSE(editTable(r.in, Edit::Check, QStringLiteral("\"数量\" > 5")));
         const char* notOne = "条件は式ひとつ (; -- /* と対にならない括弧は使えない)";
+        EXPECT_FALSE(editTable(r.in, Edit::Check, QStringLiteral(" ")));
+        EXPECT_EQ(r.wb->LastMsg.toStdString(), "条件がない");
         for (const char* e : {"1); DROP TABLE \"在庫\"; --", "1) OR (1", "1 -- x", "(1"}) {
             EXPECT_FALSE(editTable(r.in, Edit::Check, QString::fromUtf8(e)));
             EXPECT_EQ(r.wb->LastMsg.toStdString(), notOne);
