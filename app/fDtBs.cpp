@@ -254,6 +254,9 @@ void FDtBs::editTable(int what) {
         break;
     case db::Edit::CountSame: a = current; go = ask(QStringLiteral("数を記録する列"), &b); break;
     case db::Edit::PrimaryKey: a = current; break;
+    case db::Edit::Check:
+        go = ask(QStringLiteral("CHECK の条件 (例: \"数量\" >= 0)"), &a) && ask(QStringLiteral("制約の名前 (なしでもよい)"), &b);
+        break;
     }
     if (go && db::editTable(in_, db::Edit(what), a, b, c) && d.tables.contains(d.TblName)) {
         QSqlQuery q;
@@ -337,7 +340,7 @@ void FDtBs::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル (&F)"));
     connect(item(file, "DtFlOpn", QStringLiteral("データファイルオープン  (&O)")), &QAction::triggered, this, [this] {
         FileDialogRequest r{in_.w.tx.dirDb.isEmpty() ? in_.w.set.DtBDr : in_.w.tx.dirDb, QString(),
-                            QStringLiteral("All( *.* )|*.*|MDB, XLS, DBF, CSV, TXT|*.Mdb;*.Xls;*.Dbf;*.Csv;*.Txt|")};
+                            QStringLiteral("All( *.* )|*.*|MDB, XLS, DB, DBF, CSV, TXT|*.Mdb;*.Xls;*.Db;*.Dbf;*.Csv;*.Txt|")};
         if (const auto path = in_.h.openFileDialog(r)) openSource(*path);
     });
     connect(item(file, "SrvrCnnct", QStringLiteral("データベースサーバーに接続 (&C)")), &QAction::triggered, this, [this] {
@@ -439,6 +442,30 @@ void FDtBs::buildMenus() {
     });
     connect(item(table, "TblAdd", QStringLiteral("テーブルの追加 (&A)")), &QAction::triggered, this, [this] { editTable(int(db::Edit::AddTable)); });
     connect(item(table, "KeySet", QStringLiteral("主キーの設定 (&K)")), &QAction::triggered, this, [this] { editTable(int(db::Edit::PrimaryKey)); });
+    connect(item(table, "ChckSet", QStringLiteral("CHECK 制約の設定 (&H)")), &QAction::triggered, this, [this] { editTable(int(db::Edit::Check)); });
+    table->addSeparator();
+    const struct { const char* name; const char* caption; const char* filter; } imports[] = {
+        {"MDBImprt", "MDBファイルのデータをテーブルに取り込む (&I)", "MDB|*.Mdb|All( *.* )|*.*|"},
+        {"TxtImprt", "テキストファイルのデータをテーブルに取り込む (&X)", "CSV, TXT|*.Csv;*.Txt|All( *.* )|*.*|"},
+        {"XlsImprt", "Excelファイルのデータをテーブルに取り込む (&E)", "XLS|*.Xls|All( *.* )|*.*|"}};
+    for (const auto& m : imports) {
+        const QString filter = QString::fromUtf8(m.filter);
+        connect(item(table, m.name, QString::fromUtf8(m.caption)), &QAction::triggered, this, [this, filter] {
+            FileDialogRequest r{in_.w.tx.dirDb.isEmpty() ? in_.w.set.DtBDr : in_.w.tx.dirDb, QString(), filter};
+            const auto path = in_.h.openFileDialog(r);
+            if (!path || !ready()) return;
+            DbState& d = in_.w.db;
+            if (db::importInto(in_, *path)) {
+                const QString said = d.LMssg3;
+                QSqlQuery q;
+                if (dbcmd::DtBsOpnTr(in_, dbcmd::Mode::Display, QString(), false, q))
+                    setModelFrom(std::move(q), !d.readOnly && !d.imported);
+                d.LMssg3 = said;
+            }
+            done();
+        });
+    }
+    table->addSeparator();
     connect(item(table, "VwDlt", QStringLiteral("ビューの削除 (&V)")), &QAction::triggered, this, [this] { editTable(int(db::Edit::DropView)); });
     connect(item(table, "TblDlt", QStringLiteral("テーブルの削除 (&D)")), &QAction::triggered, this, [this] { editTable(int(db::Edit::DropTable)); });
 

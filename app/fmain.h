@@ -139,6 +139,7 @@ public:
     FSrch* fsrch() const { return fsrch_; }
     void showDatabaseWindow(const QString& file) override;
     std::optional<bool> askYesNo(const QString& text) override;
+    std::optional<QString> askChoice(const QString& prompt, const QStringList& items) override;
     std::optional<QString> askPassword(const QString& prompt) override;
     class FDtBs* databaseWindow() const { return dtbs_; }
     SerialPort* serialPort() override { return &serial_; }

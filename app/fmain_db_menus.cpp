@@ -44,6 +44,14 @@ std::optional<bool> FMain::askYesNo(const QString& text) {
     return b == QMessageBox::Yes;
 }
 
+std::optional<QString> FMain::askChoice(const QString& prompt, const QStringList& items) {
+    QWidget* owner = dtbs_ && dtbs_->isVisible() ? static_cast<QWidget*>(dtbs_) : this;
+    bool ok = false;
+    const QString item = QInputDialog::getItem(owner, windowTitle(), prompt, items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    return item;
+}
+
 std::optional<QString> FMain::askPassword(const QString& prompt) {
     QWidget* owner = dtbs_ && dtbs_->isVisible() ? static_cast<QWidget*>(dtbs_) : this;
     bool ok = false;

@@ -127,6 +127,8 @@ public:
     virtual bool askOkCancel(const QString& text) { return false; }
     // A question with Yes and No (the DBF kind); std::nullopt is Cancel.
     virtual std::optional<bool> askYesNo(const QString& text) { return std::nullopt; }
+    // One of several names (the table of a file to import); std::nullopt is Cancel.
+    virtual std::optional<QString> askChoice(const QString& prompt, const QStringList& items) { return std::nullopt; }
     // A password for a database server, asked each time and never kept;
     // std::nullopt is Cancel.
     virtual std::optional<QString> askPassword(const QString& prompt) { return std::nullopt; }

@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/import.h"
 #include "base/filename.h"
 #include "base/numtext.h"
 #include "base/safe_write.h"
@@ -67,38 +68,6 @@ QString withoutPassword(const QString& text) {
     return t;
 }
 
-// Record processing yields now and then: Esc pauses, Program Off stops.
-class Checkpoint {
-public:
-    explicit Checkpoint(Core& in) : in_(in) {
-        in.w.db.offRequested = false;
-        in.w.EscKey = 0;
-    }
-    bool ok() {
-        if (++n_ % 256) return true;
-        Workbench& w = in_.w;
-        in_.h.yield();
-        if (w.EscKey) {
-            w.EscKey = 0;
-            const QString saved = w.db.LMssg3;
-            w.db.LMssg3 = QStringLiteral("一時停止  Esc で再開、Program Off で中止");
-            in_.setLbl(Lbl2, w.db.LMssg3);
-            while (!w.EscKey && !w.db.offRequested) {
-                in_.h.yield();
-                QThread::msleep(20);
-            }
-            w.EscKey = 0;
-            w.db.LMssg3 = saved;
-            in_.setLbl(Lbl2, saved);
-        }
-        return !w.db.offRequested;
-    }
-
-private:
-    Core& in_;
-    int n_ = 0;
-};
-
 QSqlDatabase memoryDb(const QString& name) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(QStringLiteral(":memory:"));
@@ -138,6 +107,49 @@ bool openSqliteFile(Core& in, const QString& path, const QString& name) {
     return true;
 }
 
+} // namespace
+
+bool readDataFile(Core& in, QSqlDatabase& db, const QString& path, int kind, QString* why) {
+    QByteArray bytes;
+    const QString table = baseName(path);
+    if (kind == KindCsv || kind == KindTxt) {
+        CsvTable t;
+        return readAll(path, bytes, why) && parseCsv(bytes, t, why) && importCsv(db, table, t, why);
+    }
+    if (kind == 105 || kind == 106 || kind == KindDbf)
+        return readAll(path, bytes, why) && importDbf(db, table, bytes, why);
+    if (kind == KindXls) return importXls(db, path, why);
+    if (kind == KindDb) return importParadox(db, table, path, why);
+    if (kind == KindMdb) {
+        QByteArray schema, list;
+        QString e;
+        if (!in.h.runTool(QStringLiteral("mdb-schema"), {path, QStringLiteral("sqlite")}, &schema, &e) ||
+            !importSqlScript(db, schema, &e) ||
+            !in.h.runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}, &list, &e)) {
+            if (why) *why = QStringLiteral("MDB を読めない: ") + e;
+            return false;
+        }
+        for (const QByteArray& line : list.split('\n')) {
+            const QString name = QString::fromUtf8(line).trimmed();
+            if (name.isEmpty()) continue;
+            QByteArray rows;
+            if (!in.h.runTool(QStringLiteral("mdb-export"),
+                              {QStringLiteral("-I"), QStringLiteral("sqlite"), QStringLiteral("-q"),
+                               QStringLiteral("'"), QStringLiteral("-b"), QStringLiteral("hex"), path, name},
+                              &rows, &e) ||
+                !importSqlScript(db, rows, &e)) {
+                if (why) *why = QStringLiteral("MDB を読めない (") + name + QStringLiteral("): ") + e;
+                return false;
+            }
+        }
+        return true;
+    }
+    if (why) *why = QStringLiteral("処理できないファイル");
+    return false;
+}
+
+namespace {
+
 bool openImported(Core& in, const QString& path, int kind, const QString& name) {
     DbState& d = in.w.db;
     QSqlDatabase db = memoryDb(name);
@@ -146,39 +158,10 @@ bool openImported(Core& in, const QString& path, int kind, const QString& name) 
     d.imported = true;
     d.readOnly = true;
     QString why;
-    QByteArray bytes;
-    if (kind == KindCsv || kind == KindTxt) {
-        CsvTable t;
-        if (!readAll(path, bytes, &why) || !parseCsv(bytes, t, &why) ||
-            !importCsv(db, baseName(path), t, &why))
-            return message(in, splitPath(path).name + QStringLiteral(": ") + why, kOpen);
-        return true;
-    }
-    if (kind == 105 || kind == 106) {
-        if (!readAll(path, bytes, &why) || !importDbf(db, baseName(path), bytes, &why))
-            return message(in, splitPath(path).name + QStringLiteral(": ") + why, kOpen);
-        return true;
-    }
-    if (kind == KindMdb) {
-        QByteArray schema, list;
-        if (!in.h.runTool(QStringLiteral("mdb-schema"), {path, QStringLiteral("sqlite")}, &schema, &why) ||
-            !importSqlScript(db, schema, &why) ||
-            !in.h.runTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}, &list, &why))
-            return message(in, QStringLiteral("MDB を読めない: ") + why, kOpen);
-        for (const QByteArray& line : list.split('\n')) {
-            const QString table = QString::fromUtf8(line).trimmed();
-            if (table.isEmpty()) continue;
-            QByteArray rows;
-            if (!in.h.runTool(QStringLiteral("mdb-export"),
-                              {QStringLiteral("-I"), QStringLiteral("sqlite"), QStringLiteral("-q"),
-                               QStringLiteral("'"), QStringLiteral("-b"), QStringLiteral("hex"), path, table},
-                              &rows, &why) ||
-                !importSqlScript(db, rows, &why))
-                return message(in, QStringLiteral("MDB を読めない (") + table + QStringLiteral("): ") + why, kOpen);
-        }
-        return true;
-    }
-    return message(in, QStringLiteral("処理できないファイル"), kOpen);
+    if (readDataFile(in, db, path, kind, &why)) return true;
+    // The tools' reports name the file themselves.
+    if (kind == KindMdb) return message(in, why, kOpen);
+    return message(in, splitPath(path).name + QStringLiteral(": ") + why, kOpen);
 }
 
 bool openPostgres(Core& in, const QString& text, const QString& name) {
@@ -249,6 +232,31 @@ Kind statementKind(const QString& s) {
 }
 
 } // namespace
+
+Checkpoint::Checkpoint(Core& in) : in_(in) {
+    in.w.db.offRequested = false;
+    in.w.EscKey = 0;
+}
+
+bool Checkpoint::ok() {
+    if (++n_ % 256) return true;
+    Workbench& w = in_.w;
+    in_.h.yield();
+    if (w.EscKey) {
+        w.EscKey = 0;
+        const QString saved = w.db.LMssg3;
+        w.db.LMssg3 = QStringLiteral("一時停止  Esc で再開、Program Off で中止");
+        in_.setLbl(Lbl2, w.db.LMssg3);
+        while (!w.EscKey && !w.db.offRequested) {
+            in_.h.yield();
+            QThread::msleep(20);
+        }
+        w.EscKey = 0;
+        w.db.LMssg3 = saved;
+        in_.setLbl(Lbl2, saved);
+    }
+    return !w.db.offRequested;
+}
 
 bool isOpen(const DbState& d) { return !d.connName.isEmpty() && QSqlDatabase::contains(d.connName); }
 
@@ -322,7 +330,8 @@ bool DtFlOpnTr(Core& in, const QString& source) {
             }
             d.DBFlTyp = *dbase ? 105 : 106;
             ok = openImported(in, path, d.DBFlTyp, name);
-        } else if (kind == KindCsv || kind == KindTxt || kind == KindMdb) {
+        } else if (kind == KindCsv || kind == KindTxt || kind == KindMdb || kind == KindXls ||
+                   (kind == KindDb && isParadoxFile(path))) {
             ok = openImported(in, path, kind, name);
         } else {
             d.DtBsFlOpnSw = -1;
@@ -715,8 +724,6 @@ bool importSqlScript(QSqlDatabase& db, const QByteArray& script, QString* why) {
     return true;
 }
 
-namespace {
-
 QString uniqueNames(QStringList& names) {
     QStringList seen;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -730,11 +737,13 @@ QString uniqueNames(QStringList& names) {
     return QString();
 }
 
+namespace {
 QString quoted(const QString& n) {
     QString s = n;
     s.replace(QChar('"'), QStringLiteral("\"\""));
     return QChar('"') + s + QChar('"');
 }
+} // namespace
 
 bool createAndFill(QSqlDatabase& db, const QString& table, const QStringList& names, const QStringList& types,
                    const std::vector<QVariantList>& rows, QString* why) {
@@ -766,8 +775,6 @@ bool createAndFill(QSqlDatabase& db, const QString& table, const QStringList& na
     db.commit();
     return true;
 }
-
-} // namespace
 
 bool importCsv(QSqlDatabase& db, const QString& table, const CsvTable& t, QString* why) {
     if (t.header.isEmpty()) {

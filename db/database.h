@@ -76,6 +76,14 @@ bool importSqlScript(QSqlDatabase& db, const QByteArray& script, QString* why);
 bool importCsv(QSqlDatabase& db, const QString& table, const CsvTable& t, QString* why);
 // A dBase/FoxPro file as a table of db.
 bool importDbf(QSqlDatabase& db, const QString& table, const QByteArray& bytes, QString* why);
+// An Excel workbook (.xls): each worksheet with data a table of its name.
+bool importXls(QSqlDatabase& db, const QString& path, QString* why);
+// A Paradox table (.db), told from other ".db" files by its header.
+bool isParadoxFile(const QString& path);
+bool importParadox(QSqlDatabase& db, const QString& table, const QString& path, QString* why);
+// Any data file of these kinds (FlKind: 1, 101 text/CSV, 100 MDB, 102 XLS,
+// 103 Paradox, 104-106 DBF) read into db, its tables named as the file has them.
+bool readDataFile(Core& in, QSqlDatabase& db, const QString& path, int kind, QString* why);
 // The statements of a text, split at ";" outside quotes and comments.
 QStringList splitStatements(const QString& text);
 
@@ -85,9 +93,20 @@ namespace morva::db {
 
 // Editing commands on the current table (names quoted, values bound),
 // refused on read-only sources; deleting asks first. False after a report.
-enum class Edit { AddRows, AddColumn, DropColumn, AddTable, DropTable, DropView, JoinColumns, CountSame, PrimaryKey };
-// a, b, c: the names (or the count of rows) the command needs.
+enum class Edit { AddRows, AddColumn, DropColumn, AddTable, DropTable, DropView, JoinColumns, CountSame, PrimaryKey,
+                  Check };
+// a, b, c: the names (or the count of rows) the command needs; for Check a
+// is the condition (an SQL expression on the record) and b its name, if any.
+// A SQLite table takes a key or a condition by being built anew with it,
+// its records, indexes and triggers kept; records the condition refuses
+// leave the table as it was.
 bool editTable(Core& in, Edit what, const QString& a, const QString& b = {}, const QString& c = {});
+
+// The records of a data file (text/CSV, MDB, Excel, and the other kinds
+// readDataFile reads) added to the current table, fields matched by name;
+// a file of several tables asks which one. All records or none. False
+// after a report.
+bool importInto(Core& in, const QString& path);
 
 // Grid values as text for copying out: "0" tab-separated as they are, "L"
 // with line breaks inside values made blanks, "CSV" as CSV lines.

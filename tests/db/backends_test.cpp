@@ -232,6 +232,59 @@ TEST_F(Backends, ChangesReportRowsAndDropsAreConfirmed) {
     }
 }
 
+// A CHECK condition on a table with records, an index and a view; imported
+// records are held to it, all or none.
+TEST_F(Backends, CheckConstraintsAndImportsIntoATable) {
+    const QString csv = dir_.filePath(QStringLiteral("in.csv"));
+    const QString bad = dir_.filePath(QStringLiteral("bad.csv"));
+    for (const auto& [path, text] : {std::pair{csv, "名前,数量,メモ\r\nO'Brien,2.5,x\r\nん,10,y\r\n"},
+                                     std::pair{bad, "名前,数量\r\na,1\r\nb,-3\r\n"}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932::encode(QString::fromUtf8(text)).bytes);
+    }
+    for (const QString& src : sources(false)) {
+        SCOPED_TRACE(src.toStdString());
+        Runner r;
+        ASSERT_TRUE(open(r, src));
+        QSqlQuery q;
+        for (const char* stmt : {"CREATE TABLE \"在庫\" (\"名前\" TEXT, \"数量\" REAL)",
+                                 "CREATE INDEX \"在庫_名前\" ON \"在庫\" (\"名前\")",
+                                 "CREATE VIEW \"在庫一覧\" AS SELECT * FROM \"在庫\"",
+                                 "INSERT INTO \"在庫\" VALUES ('りんご', 1)"})
+            ASSERT_EQ(runSql(r.in, QString::fromUtf8(stmt), q, false), SqlRun::Done) << r.wb->LastMsg.toStdString();
+        ASSERT_TRUE(FldVw(r.in, QStringLiteral("在庫")));
+        // Conditions the records already break, or that are more than one
+        // expression, change nothing.
+        EXPECT_FALSE(editTable(r.in, Edit::Check, QStringLiteral("\"数量\" > 5")));
+        const char* notOne = "条件は式ひとつ (; -- /* と対にならない括弧は使えない)";
+        EXPECT_FALSE(editTable(r.in, Edit::Check, QStringLiteral(" ")));
+        EXPECT_EQ(r.wb->LastMsg.toStdString(), "条件がない");
+        for (const char* e : {"1); DROP TABLE \"在庫\"; --", "1) OR (1", "1 -- x", "(1"}) {
+            EXPECT_FALSE(editTable(r.in, Edit::Check, QString::fromUtf8(e)));
+            EXPECT_EQ(r.wb->LastMsg.toStdString(), notOne);
+        }
+        ASSERT_TRUE(editTable(r.in, Edit::Check, QStringLiteral("\"数量\" >= 0"), QStringLiteral("数量は正")))
+            << r.wb->LastMsg.toStdString();
+        EXPECT_EQ(runSql(r.in, QStringLiteral("INSERT INTO \"在庫\" VALUES ('x', -1)"), q, false), SqlRun::Failed);
+        EXPECT_TRUE(r.wb->LastMsg.contains(QStringLiteral("数量は正"))) << r.wb->LastMsg.toStdString();
+        ASSERT_TRUE(importInto(r.in, csv)) << r.wb->LastMsg.toStdString();
+        EXPECT_EQ(r.wb->db.LMssg3.toStdString(), "2 件のレコードを取り込んだ  (取り込まなかった列: メモ)");
+        EXPECT_FALSE(importInto(r.in, bad));
+        EXPECT_TRUE(r.wb->LastMsg.startsWith(QStringLiteral("レコード 2 を取り込めない (何も取り込んでいない): ")))
+            << r.wb->LastMsg.toStdString();
+        // A key too (SQLite builds the table anew for it as well).
+        ASSERT_TRUE(editTable(r.in, Edit::PrimaryKey, QStringLiteral("名前"))) << r.wb->LastMsg.toStdString();
+        EXPECT_EQ(runSql(r.in, QStringLiteral("INSERT INTO \"在庫\" VALUES ('ん', 3)"), q, false), SqlRun::Failed);
+        // The view and the index are still there, over the same records.
+        EXPECT_EQ(text(r, Sql{QStringLiteral("SELECT * FROM \"在庫一覧\" ORDER BY \"名前\""), {}}).toStdString(),
+                  "名前\t数量\r\nO'Brien\t2.5\r\nりんご\t1\r\nん\t10\r\n");
+        if (src.startsWith(QStringLiteral("postgresql"))) continue;
+        EXPECT_EQ(text(r, Sql{QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), {}}).toStdString(),
+                  "name\r\n在庫_名前\r\n");
+    }
+}
+
 TEST_F(Backends, ImportedCopiesAreReadOnlyAndSaveAsSqlite) {
     Runner r;
     ASSERT_TRUE(open(r, makeCsv(dir_)));
