@@ -329,15 +329,17 @@ void initialiseFromSettings(Core& in) {
     if (!w.ErrStop) in.setLbl(Lbl2, QStringLiteral("RS-232Cを初期化"));
 }
 
+QString digitTableFault(const QString& t) {
+    if (t.size() < 10) return QStringLiteral("数字が少ない");
+    if (t.size() > 10) return QStringLiteral("数字が多すぎる");
+    for (int d = 0; d < 10; ++d)
+        if (!t.contains(QChar('0' + d))) return QString::number(d) + QStringLiteral(" がない");
+    return QString();
+}
+
 bool digitTableCheck(Core& in) {
     Workbench& w = in.w;
-    const QString t = w.set.CmcBT;
-    QString msg;
-    if (t.size() < 10) msg = QStringLiteral("数字が少ない");
-    else if (t.size() > 10) msg = QStringLiteral("数字が多すぎる");
-    else
-        for (int d = 0; d < 10 && msg.isEmpty(); ++d)
-            if (!t.contains(QChar('0' + d))) msg = QString::number(d) + QStringLiteral(" がない");
+    const QString msg = digitTableFault(w.set.CmcBT);
     if (msg.isEmpty()) return true;
     w.set.CmcBT = w.setI.CmcBT;
     in.err(msg, kNPg, QStringLiteral("CmmcBTTB"));

@@ -34,6 +34,9 @@ void initialise(Core& in, int scope);
 // Menu RS232CINI and "%CI": the initial values back, then initialise.
 void initialiseFromSettings(Core& in);
 // CmcBT changed: the digit table is checked; a bad one gets its initial value back.
+// The fault of a digit table (the ten digits 0..9, each once); empty when
+// it is good.
+QString digitTableFault(const QString& table);
 bool digitTableCheck(Core& in);
 // The "#" settings commands call this after changing a communication setting.
 void settingChanged(Core& in, const QString& name);

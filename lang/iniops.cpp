@@ -168,13 +168,7 @@ void IniOps::applyLive() {
 }
 
 bool IniOps::checkDigitTable() {
-    const QString t = w.set.CmcBT;
-    QString msg;
-    if (t.size() < 10) msg = QStringLiteral("数字が少ない");
-    else if (t.size() > 10) msg = QStringLiteral("数字が多すぎる");
-    else
-        for (int d = 0; d < 10 && msg.isEmpty(); ++d)
-            if (!t.contains(QChar('0' + d))) msg = QString::number(d) + QStringLiteral(" がない");
+    const QString msg = comm::digitTableFault(w.set.CmcBT);
     if (msg.isEmpty()) return true;
     w.set.CmcBT = w.setI.CmcBT = QString::fromLatin1(kDefaultCmcBT);
     in.err(msg, QStringLiteral("ErMsgNPg"), QStringLiteral("CmmcBTTB"));
