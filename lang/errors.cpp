@@ -93,8 +93,9 @@ void Interp::ErrRpt() {
     const bool engineReport = w.ErrKind == u"DLLEr";
     if (engineReport)
         w.ErrReport = QStringLiteral("エラー    ") + w.ErrText + QStringLiteral("\r\n") + w.ErrSysText;
-    else if (w.ErrKind == u"OnEr")
-        w.ErrReport = w.ErrSysText;
+    else if (w.ErrKind == u"OnEr")   // a fault found by its own procedure says why first
+        w.ErrReport = (w.ErrText.isEmpty() ? QString() : QChar(' ') + w.ErrText + QStringLiteral("\r\n")) +
+                      w.ErrSysText;
     else if (isMessageKind(w.ErrKind))
         w.ErrReport = QChar(' ') + w.ErrText + QStringLiteral("\r\n") + w.ErrSysText;
     else

@@ -268,7 +268,7 @@ void IniOps::SetRc_Click() {
         const textfile::ReadResult r = textfile::read(iniPath);
         if (r.fault != 0) {
             w.PendFault = r.fault;
-            in.err(QStringLiteral("KEP.INI を読めない  ") + iniPath, QStringLiteral("ErMsgNPg"),
+            in.err(QStringLiteral("KEP.INI を読めない  ") + iniPath, QStringLiteral("OnEr"),
                    QStringLiteral("INIFSv"));
             return;
         }
@@ -293,7 +293,7 @@ void IniOps::SetRc_Click() {
             w.PendFault = wr.fault;
             in.err(QStringLiteral("記録できない  ") + iniPath + QStringLiteral("  (") + wr.why +
                        QStringLiteral(")"),
-                   QStringLiteral("ErMsgNPg"), QStringLiteral("INIFSv"));
+                   QStringLiteral("OnEr"), QStringLiteral("INIFSv"));
         }
         in.setLblColor(Lbl2, w.set.Lbl2Clr);
         in.setLbl(Lbl2, QStringLiteral("KEP.INI がない"));
