@@ -72,12 +72,15 @@ void Interp::ErrRpt() {
         w.ErrStop = 32755;
         w.pic.foreColor = colour;
     } else if (w.PendFault != 0) {
-        w.ErrSysText = faultDescription(w.PendFault) + QStringLiteral("\r\nErrNmbr = ") +
+        w.ErrSysText = faultDescription(w.PendFault) +
+                       (w.PendFaultWhy.isEmpty() ? QString() : QStringLiteral("  (") + w.PendFaultWhy + u')') +
+                       QStringLiteral("\r\nErrNmbr = ") +
                        QString::number(w.PendFault) + QStringLiteral("\r\n");
     } else {
         w.ErrSysText.clear();
     }
     w.PendFault = 0;
+    w.PendFaultWhy.clear();
 
     // 3. A cancelled dialog is no error.
     if (w.ErrNumber == 32755) return;
@@ -93,9 +96,8 @@ void Interp::ErrRpt() {
     const bool engineReport = w.ErrKind == u"DLLEr";
     if (engineReport)
         w.ErrReport = QStringLiteral("エラー    ") + w.ErrText + QStringLiteral("\r\n") + w.ErrSysText;
-    else if (w.ErrKind == u"OnEr")   // a fault found by its own procedure says why first
-        w.ErrReport = (w.ErrText.isEmpty() ? QString() : QChar(' ') + w.ErrText + QStringLiteral("\r\n")) +
-                      w.ErrSysText;
+    else if (w.ErrKind == u"OnEr")
+        w.ErrReport = w.ErrSysText;
     else if (isMessageKind(w.ErrKind))
         w.ErrReport = QChar(' ') + w.ErrText + QStringLiteral("\r\n") + w.ErrSysText;
     else
