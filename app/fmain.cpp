@@ -27,6 +27,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -695,9 +696,21 @@ std::optional<QString> FMain::saveFileDialog(const FileDialogRequest& r) {
 std::optional<TextLook> FMain::fontDialog(const TextLook& current) {
     QFont f(mapFontFamily(current.family));
     if (current.size > 0) f.setPointSizeF(current.size);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, this);
-    if (!ok) return std::nullopt;
+    // The original sent two Tabs to its dialog so that typing starts in the
+    // size field; Qt's own dialog is given that focus directly (its fields:
+    // family, style, size). It has no colour field: the text colour stays and
+    // is changed through the colour menu.
+    QFontDialog dlg(f, this);
+    dlg.setOption(QFontDialog::DontUseNativeDialog);
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        const QList<QLineEdit*> edits = dlg.findChildren<QLineEdit*>();
+        if (edits.size() >= 3) {
+            edits[2]->setFocus(Qt::TabFocusReason);
+            edits[2]->selectAll();
+        }
+    });
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dlg.selectedFont();
     TextLook l = current;
     l.family = chosen.family();
     l.size = chosen.pointSizeF();
@@ -769,6 +782,7 @@ bool FMain::clipboardHasText() const { return clipboard::hasText(); }
 std::optional<QImage> FMain::clipboardImage() const { return clipboard::image(); }
 bool FMain::setClipboardImage(const QImage& image) { return clipboard::setImage(image); }
 bool FMain::playMedia(const QString& path, QString* why) { return media_.playMedia(path, why); }
+bool FMain::controlMedia(MediaControl c, QString* why) { return media_.control(c, why); }
 bool FMain::sendKeys(const std::vector<KeyStroke>& strokes, QString* why) {
     return sendKeysToFocus(strokes, why);
 }

@@ -102,6 +102,7 @@ public:
     std::optional<QImage> clipboardImage() const override;
     bool setClipboardImage(const QImage& image) override;
     bool playMedia(const QString& path, QString* why) override;
+    bool controlMedia(MediaControl c, QString* why) override;
     bool sendKeys(const std::vector<KeyStroke>& strokes, QString* why) override;
     void linePrinted(const QString& line) override { if (onPrintLine) onPrintLine(line); }
     void yield() override;

@@ -187,7 +187,7 @@ void FMain::buildGraphMenus() {
         on(a, [&in = *interp_, ext] { bnry::showMenu(in, ext); });
     }
     on(menuItem(m, "BnryMINITr", QStringLiteral("バイナリメモリ(BnryM0～3) 消去 (&B)")),
-       [&in = *interp_] { bnry::clearAll(in); });
+       [&in = *interp_] { bnry::clearAllMenu(in); });
 }
 
 void FMain::syncGraphWidgets() {

@@ -52,4 +52,14 @@ bool QtMediaHost::playMedia(const QString& path, QString* why) {
     return true;
 }
 
+bool QtMediaHost::control(MediaControl c, QString* why) {
+    if (!player_ || player_->source().isEmpty()) {
+        if (why) *why = QStringLiteral("再生中のメディアがない");
+        return false;
+    }
+    if (c == MediaControl::Stop) player_->stop();
+    else player_->pause();
+    return true;
+}
+
 } // namespace morva

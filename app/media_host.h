@@ -1,6 +1,8 @@
 #pragma once
 // Built-in media playback for the binary memories' internal display: sound
 // through Qt Multimedia, video in a window of its own.
+#include "base/host.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,6 +19,8 @@ public:
     ~QtMediaHost();
     // Plays a media file; false with a reason when it cannot.
     bool playMedia(const QString& path, QString* why);
+    // Stops or pauses the playback; false with a reason when nothing plays.
+    bool control(MediaControl c, QString* why);
 
     // A playback failure found after playMedia returned (bad file, codec).
     std::function<void(const QString&)> onError;

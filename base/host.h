@@ -71,6 +71,8 @@ inline constexpr int kTimerCount = 3;
 
 // How an outside program's window starts: the digit of the "n#" suffix.
 enum class WindowMode { Normal, Minimized, Maximized };
+// What "%*E" and "%*P" ask of the media playback.
+enum class MediaControl { Stop, Pause };
 
 class Host {
 public:
@@ -162,6 +164,11 @@ public:
 
     // Built-in media playback of a file; false with a reason when it cannot.
     virtual bool playMedia(const QString& path, QString* why) {
+        if (why) *why = QStringLiteral("メディア再生は使えない");
+        return false;
+    }
+    // Stops or pauses what playMedia plays; false with a reason when it cannot.
+    virtual bool controlMedia(MediaControl, QString* why) {
         if (why) *why = QStringLiteral("メディア再生は使えない");
         return false;
     }

@@ -106,6 +106,7 @@ struct Workbench {
     QString ErrProcRpt;      // the procedure that made the last report
     int32_t ErrNumber = 0, ErrPos = 0, ErrYPt = 25;
     int32_t PendFault = 0;   // platform fault waiting for the report
+    QString PendFaultWhy;    // what the procedure knows of it, said after its description
 
     // --- halt state ---
     double NVBINI = 0, HltDX = 0;

@@ -176,6 +176,8 @@ struct Control {
     void run();
     void outsideProgram();
     void fileCommand();
+    void media();
+    bool playSelected();
     void cursor();
     void hideWindow();
     void showWindow();
@@ -289,7 +291,7 @@ void Control::run() {
         return lbl2(QStringLiteral("Jメモリを消去"));
     }
     if (s.startsWith(u'J')) return fileCommand();
-    if (is(u"*S") || is(u"*E") || is(u"*P")) return in.notAvailable(QStringLiteral("%") + s);
+    if (is(u"*S") || is(u"*E") || is(u"*P")) return media();
     TextOps ops(in);
     if (is(u"DCb")) {
         ops.setData(h.clipboardText(), QStringLiteral("Clpbrd.TXT"));
@@ -399,6 +401,32 @@ void Control::run() {
         return;
     }
     in.err(QStringLiteral("%_"), kErMsg, kCntrlTr);
+}
+
+// A playback the platform refuses is no run error: Lbl2 says why, in the
+// warning colour, and the run goes on.
+bool Control::playSelected() {
+    const QString& name = w.rc.MdFlName;
+    QString why;
+    if (name.isEmpty()) why = QStringLiteral("メディアファイルが選択されていない");
+    else if (h.playMedia(localPath(name), &why)) return true;
+    in.setLblColor(Lbl2, w.set.Lbl2Clr);
+    lbl2(why);
+    return false;
+}
+
+void Control::media() {
+    if (is(u"*S")) {
+        if (playSelected()) lbl2(w.rc.MdFlName + QStringLiteral("  再生"));
+        return;
+    }
+    QString why;
+    if (h.controlMedia(is(u"*E") ? MediaControl::Stop : MediaControl::Pause, &why)) {
+        lbl2(is(u"*E") ? QStringLiteral("再生停止") : QStringLiteral("再生一時停止"));
+    } else {
+        in.setLblColor(Lbl2, w.set.Lbl2Clr);
+        lbl2(why);
+    }
 }
 
 void Control::fileCommand() {
@@ -532,9 +560,16 @@ void Control::fileCommand() {
             if (QFileInfo::exists(path) || !QDir().mkdir(path)) throw FileFault{75};
             return lbl2(name + QStringLiteral("を作成"));
         }
-        // J** and J*S: media files.
-        failed();
-        in.notAvailable(QStringLiteral("%") + s);
+        // J** and J*S: the media file of "%*S", "%*E" and "%*P".
+        const QFileInfo fi(path);
+        if (!fi.isFile()) throw FileFault{pathFault(path)};
+        r.MdFlName = name;
+        lbl2(QString::number(fi.size()) + QStringLiteral("[B]  ") + name);
+        in.setLbl(Lbl4, name);
+        if (word == u"J*S") {
+            if (!playSelected()) return failed();
+            if (rule.layout != -10) in.FrmSz(rule.layout, 0);
+        }
     } catch (const TextFault&) {
         w.X() = 0;
         in.err(QStringLiteral("標準のテキストファイルでない"), kErMsg, kCntrlJ);

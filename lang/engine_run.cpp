@@ -2,6 +2,7 @@
 // SbDl and serves its requests (running handed-back commands in FXPG), and
 // the engine's error report. The bytes and the texts are the bridge's.
 #include "lang/interp.h"
+#include "lang/records.h"
 #include "engine_bridge/transfer.h"
 #include "base/numtext.h"
 #include "base/color.h"
@@ -216,9 +217,10 @@ bool Interp::serveRequest(int32_t code) {
     case 8:
         w.PgPt = w.EngCtl[kep::cell::Pos] + 1;
         w.VBDLLTr = QStringLiteral("DLL+VB");
-        DQuoteTr();
+        records::appendDataLine(*this, numText(w.X()), false);
         if (w.ErrStop) return false;
         setLbl(Lbl2, QString::number(w.IntReg[kep::cell::IntX]));
+        w.tx.L2Cptn = w.lbl[Lbl2];
         h.yield();
         w.FXPGC2 += 1;
         w.VBDLLTr = QStringLiteral("DLL");

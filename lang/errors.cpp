@@ -72,12 +72,15 @@ void Interp::ErrRpt() {
         w.ErrStop = 32755;
         w.pic.foreColor = colour;
     } else if (w.PendFault != 0) {
-        w.ErrSysText = faultDescription(w.PendFault) + QStringLiteral("\r\nErrNmbr = ") +
+        w.ErrSysText = faultDescription(w.PendFault) +
+                       (w.PendFaultWhy.isEmpty() ? QString() : QStringLiteral("  (") + w.PendFaultWhy + u')') +
+                       QStringLiteral("\r\nErrNmbr = ") +
                        QString::number(w.PendFault) + QStringLiteral("\r\n");
     } else {
         w.ErrSysText.clear();
     }
     w.PendFault = 0;
+    w.PendFaultWhy.clear();
 
     // 3. A cancelled dialog is no error.
     if (w.ErrNumber == 32755) return;

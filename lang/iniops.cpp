@@ -262,9 +262,8 @@ void IniOps::SetRc_Click() {
     if (QFile::exists(localPath(iniPath))) {
         const textfile::ReadResult r = textfile::read(iniPath);
         if (r.fault != 0) {
-            w.PendFault = r.fault;
-            in.err(QStringLiteral("KEP.INI を読めない  ") + iniPath, QStringLiteral("ErMsgNPg"),
-                   QStringLiteral("INIFSv"));
+            w.PendFaultWhy = QStringLiteral("KEP.INI を読めない  ") + iniPath;
+            in.fault(r.fault, QStringLiteral("INIFSv"));
             return;
         }
         old = r.text;
@@ -286,9 +285,8 @@ void IniOps::SetRc_Click() {
                    QStringLiteral("ErMsgNPg"), QStringLiteral("INIFSv"));
         } else {
             w.PendFault = wr.fault;
-            in.err(QStringLiteral("記録できない  ") + iniPath + QStringLiteral("  (") + wr.why +
-                       QStringLiteral(")"),
-                   QStringLiteral("ErMsgNPg"), QStringLiteral("INIFSv"));
+            w.PendFaultWhy = QStringLiteral("記録できない  ") + iniPath + QStringLiteral("  ") + wr.why;
+            in.fault(wr.fault, QStringLiteral("INIFSv"));
         }
         in.setLblColor(Lbl2, w.set.Lbl2Clr);
         in.setLbl(Lbl2, QStringLiteral("KEP.INI がない"));

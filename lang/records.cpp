@@ -22,9 +22,9 @@ void setDataWhole(Interp& in, const QString& text) {
     pages::cutData(in);
 }
 
-void appendDataLine(Interp& in, const QString& line) {
+void appendDataLine(Interp& in, const QString& line, bool breakAlways) {
     RecordState& r = in.w.rc;
-    const QString add = QStringLiteral("\r\n") + line;
+    const QString add = (breakAlways || !r.DtTxBox.isEmpty() ? QStringLiteral("\r\n") : QString()) + line;
     // Once lines overflowed into the rest text, later lines follow them
     // there, even short ones, so the order of the lines is kept.
     if (!r.DtTxRest.isEmpty() || r.DtTxBox.size() + add.size() > std::clamp(in.w.set.TxtEx, 1000, 30000))

@@ -42,6 +42,7 @@ struct RecordState {
     QString CntrlSX;           // the command text after "%"
     bool AppEnd = false;       // "%E": the application is to end
     int64_t V0Until = 0;       // ms clock at which the hidden window returns
+    QString MdFlName;          // the selected media file ("%J**", "%*S")
 };
 
 } // namespace morva

@@ -139,6 +139,13 @@ void clearAll(Core& in) {
     in.setLbl(Lbl2, QStringLiteral("バイナリメモリ(BnryM0～3)を消去"));
 }
 
+void clearAllMenu(Core& in) {
+    if (in.w.BusySw) return;
+    if (refuseWhileRunning(in, false) || !beginUserOp(in)) return;
+    clearAll(in);
+    endUserOp(in);
+}
+
 void openDialog(Core& in, int n) {
     if (!beginHaltOp(in)) return;
     FileDialogRequest r;

@@ -37,7 +37,10 @@ bool saveFile(Core& in, int n, const QString& path,
               OnFileFault onFault = OnFileFault::Report);
 void copyFromM0(Core& in, int n);   // BnryM0CpyM1..M3
 void clear(Core& in, int n);        // BM1C..BM3C: one memory
-void clearAll(Core& in);            // BnryMINITr (with its Lbl2 text)
+void clearAll(Core& in);            // "%BMC" (with its Lbl2 text)
+// BnryMINITr: the same as a user operation, refused while a program runs
+// (also at a halt).
+void clearAllMenu(Core& in);
 void clearAll(Workbench& w);          // program initialisation, settings load
 
 // Menus with dialogs (BnryFM0Opn.., BnryFM0Sv..): Cancel leaves ErrStop

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace morva::pages {
 namespace {
@@ -61,31 +62,37 @@ void firstPage(Core& in) {
     TextState& tx = w.tx;
     const QString& all = w.TFXAll;
     const qsizetype n = all.size(), L = pageLen(in);
-    tx.TFXBefore.clear();
-    tx.TFXStartShift = 0;
-    tx.TFXAllLen = double(n);
-    QString page;
-    if (n <= L) {
-        tx.TFXPage = n == 0 ? -1 : 0;
-        tx.TFXPageCnt = 1;
-        tx.TFXAfter.clear();
-        tx.TFXEndShift = 0;
-        page = all;
-    } else {
-        tx.TFXPage = 1;
-        tx.TFXPageCnt = int32_t(n / L + 1);
-        qsizetype k = findCrBack(all, L);
-        if (k > 0) {
-            k = withLf(all, k);
-            tx.TFXEndShift = int32_t(L - k);
+    // A text too large for the memory left leaves the view as it was.
+    const TextState kept = tx;
+    try {
+        QString page, after;
+        int32_t endShift = 0;
+        if (n <= L) {
+            page = all;
         } else {
-            k = L;
-            tx.TFXEndShift = 0;
+            qsizetype k = findCrBack(all, L);
+            if (k > 0) {
+                k = withLf(all, k);
+                endShift = int32_t(L - k);
+            } else {
+                k = L;
+            }
+            page = all.left(k);
+            after = all.mid(k);
         }
-        page = all.left(k);
-        tx.TFXAfter = all.mid(k);
+        tx.TFXBefore.clear();
+        tx.TFXStartShift = 0;
+        tx.TFXAllLen = double(n);
+        tx.TFXPage = n <= L ? (n == 0 ? -1 : 0) : 1;
+        tx.TFXPageCnt = n <= L ? 1 : int32_t(n / L + 1);
+        tx.TFXAfter = std::move(after);
+        tx.TFXEndShift = endShift;
+        showPage(in, page);
+    } catch (const std::bad_alloc&) {
+        tx = kept;
+        in.err(QStringLiteral("  (TxtEx を少なくする)"), kErMsg, QStringLiteral("TFXPgCt"));
+        return;
     }
-    showPage(in, page);
     showCursorPos(in);
     in.wholeTextCut();
 }

@@ -574,18 +574,22 @@ void TextOps::labelClick(int id, bool alt) {
     } else if (id == Lbl3) {
         in.setLbl(Lbl3, w.L3Cptn);
     } else if (id == Lbl4) {
-        // States whose subject is empty are skipped; pictures and media join later.
+        // States whose subject is empty are skipped.
         for (int tries = 0; tries < 6; ++tries) {
             tx.lbl4Cycle = tx.lbl4Cycle % 6 + 1;
             QString t;
             switch (tx.lbl4Cycle) {
             case 2:
-                t = QStringLiteral("  PFnSz=") + num(w.set.PFnSz) + QStringLiteral("  PFClr=") +
-                    hex(w.pic.foreColor);
+                t = w.gr.pctrFile + QStringLiteral("  PFnSz=") + num(w.set.PFnSz) +
+                    QStringLiteral("  PFClr=") + hex(w.pic.foreColor);
+                break;
+            case 3:
+                if (!w.gr.addFile.isEmpty()) t = w.gr.addFile + QStringLiteral(" (AddPctrBx)");
                 break;
             case 4:
                 if (!w.rc.DtTxName.isEmpty()) t = w.rc.DtTxName + QStringLiteral(" (DtTxtBx)");
                 break;
+            case 5: t = w.rc.MdFlName; break;
             case 6: t = tx.L4Cptn; break;
             default: break;
             }

@@ -4,6 +4,9 @@
 #include "app/qt_translation.h"
 
 #include <QApplication>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -34,4 +37,25 @@ TEST(QtDialogs, FileFiltersShowTheirPatternsOnce) {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(FMain::qtFilter(QString::fromUtf8(c.filter)).toStdString(), c.qt);
     }
+}
+
+TEST(QtDialogs, TheFontDialogOpensWithTheFocusInTheSizeField) {
+    FMain win;
+    TextLook cur;
+    cur.family = QStringLiteral("IPAGothic");
+    cur.size = 11;
+    cur.color = 0x0000FF;
+    QString focused;
+    QTimer::singleShot(200, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d) return;
+        if (auto* e = qobject_cast<QLineEdit*>(d->focusWidget())) focused = e->text();
+        // Enter takes the font as it stands.
+        if (auto* fd = qobject_cast<QFontDialog*>(d)) fd->accept();
+    });
+    const std::optional<TextLook> r = win.fontDialog(cur);
+    EXPECT_EQ(focused.toStdString(), "11");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->size, 11);
+    EXPECT_EQ(r->color, 0x0000FFu);   // the dialog has no colour: it stays
 }

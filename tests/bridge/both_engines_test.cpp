@@ -102,3 +102,25 @@ TEST(BothEngines, EscHaltsAnEngineRunAndF12Resumes) {
     r.in.KepStDll_Click();
     EXPECT_EQ(r.out(), " 45000150000");
 }
+
+TEST(BothEngines, DataTextLinesBreakBeforeAShownTextOnlyInTheEngine) {
+    if (!QFileInfo::exists(kepPath())) GTEST_SKIP() << "no engine library built";
+    // The interpreter always starts a line; the engine's hand-back only after
+    // a text already shown in the box.
+    struct Case { const char* program; const char* before; const char* f11; const char* f12; };
+    const Case cases[] = {
+        {"5\" 6\"", "", "\r\n5\r\n6", "5\r\n6"},
+        {"5\"", "a", "a\r\n5", "a\r\n5"},
+        {"-1.5\"", "", "\r\n-1.5", "-1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Both vb, dll;
+        vb.wb->rc.DtTxBox = dll.wb->rc.DtTxBox = QString::fromUtf8(c.before);
+        vb.run(QString::fromUtf8(c.program));
+        dll.f12(QString::fromUtf8(c.program));
+        EXPECT_EQ(vb.wb->rc.DtTxBox.toStdString(), c.f11);
+        EXPECT_EQ(dll.wb->rc.DtTxBox.toStdString(), c.f12);
+        EXPECT_EQ(dll.wb->tx.DtTxAll, dll.wb->rc.DtTxBox);
+    }
+}

@@ -558,3 +558,68 @@ TEST(Control, KeysAreRefusedWithoutATargetWindow) {
     ASSERT_TRUE(r.failed());
     EXPECT_EQ(r.report().substr(0, 4), "SK  ");
 }
+
+namespace {
+// Records what the media commands ask of the playback.
+struct MediaHost : HeadlessHost {
+    QStringList calls;
+    bool playing = false;
+    bool playMedia(const QString& path, QString* why) override {
+        calls << QStringLiteral("play ") + path;
+        if (!QFileInfo(path).isFile()) {
+            if (why) *why = QStringLiteral("no file");
+            return false;
+        }
+        return playing = true;
+    }
+    bool controlMedia(MediaControl c, QString* why) override {
+        calls << (c == MediaControl::Stop ? QStringLiteral("stop") : QStringLiteral("pause"));
+        if (!playing && why) *why = QStringLiteral("nothing plays");
+        return playing;
+    }
+};
+} // namespace
+
+TEST(ControlCommands, MediaFilesAreSelectedPlayedStoppedAndPaused) {
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("a.wav");
+    writeFile(wav, "RIFF0123");
+    morva::test::BasicRunner<MediaHost> r;
+    // Nothing selected: said in Lbl2, the run goes on.
+    r.run("%*S 5");
+    EXPECT_FALSE(r.failed());
+    EXPECT_EQ(r.lbl(Lbl2), "メディアファイルが選択されていない");
+    EXPECT_EQ(r.wb->lblColor[Lbl2], r.wb->set.Lbl2Clr);
+    EXPECT_EQ(r.out(), " 5");
+    r.run("%*P 5");
+    EXPECT_EQ(r.lbl(Lbl2), "nothing plays");
+    EXPECT_FALSE(r.failed());
+
+    r.wb->rc.JMmry[4] = QStringLiteral("\"") + wav + QStringLiteral("\" 2#");
+    r.host.calls.clear();
+    r.run("%J**4 5");
+    EXPECT_EQ(r.Y(), 1);
+    EXPECT_EQ(r.lbl(Lbl2).c_str(), "8[B]  " + wav);
+    EXPECT_EQ(r.lbl(Lbl4).c_str(), wav);
+    EXPECT_EQ(r.wb->rc.MdFlName, wav);
+    EXPECT_TRUE(r.host.calls.isEmpty()) << r.host.calls.join(u',').toStdString();   // J** only selects
+
+    r.run("%*S %*P %*S %*E 5");
+    EXPECT_FALSE(r.failed()) << r.out();
+    EXPECT_EQ(r.host.calls, (QStringList{QStringLiteral("play ") + wav, QStringLiteral("pause"),
+                                         QStringLiteral("play ") + wav, QStringLiteral("stop")}));
+    EXPECT_EQ(r.lbl(Lbl2), "再生停止");
+
+    // J*S selects and plays; a missing file leaves X = 0 and the selection.
+    r.host.calls.clear();
+    r.wb->rc.JMmry[5] = wav;
+    r.run("%J*S5 5");
+    EXPECT_EQ(r.Y(), 1);
+    EXPECT_EQ(r.host.calls, QStringList{QStringLiteral("play ") + wav});
+    r.wb->rc.JMmry[6] = dir.filePath("none.wav");
+    r.run("%J*S6 5");
+    EXPECT_EQ(r.Y(), 0);
+    EXPECT_EQ(r.lbl(Lbl2), "ファイルが見つからない");
+    EXPECT_EQ(r.wb->rc.MdFlName, wav);
+    EXPECT_EQ(r.host.calls.size(), 1);
+}

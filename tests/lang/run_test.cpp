@@ -109,17 +109,6 @@ TEST(RunLoop, UnknownCharacterReports) {
     }
 }
 
-TEST(RunLoop, CommandsOfLaterFamiliesAreReportedNotIgnored) {
-    for (const char* p : {"%*S "}) {
-        SCOPED_TRACE(p);
-        Runner r;
-        r.run(p);
-        EXPECT_TRUE(r.failed());
-        ASSERT_FALSE(r.printed.isEmpty());
-        EXPECT_NE(r.printed[0].indexOf(QStringLiteral("まだ使えない")), -1) << r.out();
-    }
-}
-
 TEST(RunLoop, YieldsOnceEvery10001Commands) {
     Runner r;
     QString p;

@@ -29,10 +29,13 @@ TEST(IniSaveFaults, RecordingOnAFullDiskKeepsTheOldFile) {
     EXPECT_EQ(fileBytes(ini.iniPath), old);
     EXPECT_EQ(b.lbl(Lbl2), "KEP.INI がない");
     // The settings are shown first, the report follows.
-    const QStringList report = b.printed.filter(QStringLiteral(" 記録できない  ") + ini.iniPath);
+    const QStringList report = b.printed.filter(QStringLiteral("記録できない  ") + ini.iniPath);
     ASSERT_EQ(report.size(), 1) << b.printed.join(QChar('\n')).toStdString();
     EXPECT_TRUE(report[0].contains(QStringLiteral("ファイルの大きさの上限を超える"))) << report[0].toStdString();
     EXPECT_TRUE(b.printed.contains(QStringLiteral("ErrNmbr = 61")));
+    // A file system fault of the record, reported as the procedure's fault.
+    EXPECT_EQ(b.wb->ErrKind.toStdString(), "OnEr");
+    EXPECT_EQ(b.wb->ErrProcRpt.toStdString(), "INIFSv");
     EXPECT_EQ(QDir(b.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("KEP.INI")});
 }
 

@@ -115,6 +115,24 @@ TEST(BinaryMemory, CopyAndClear) {
     EXPECT_EQ(f.lbl(Lbl2), "バイナリメモリ(BnryM0～3)を消去");
 }
 
+TEST(BinaryMemory, TheClearMenuWaitsForTheEndOfTheRun) {
+    Fixture f;
+    f.g.bnry[2] = {QByteArray("ab"), 2, 1, QStringLiteral("/d/b.bin")};
+    f.r.host.edit(QStringLiteral("5, 6"));
+    f.r.in.KepStVB_Click();
+    ASSERT_EQ(f.r.wb->HLTON, Halt::VBCode);
+    bnry::clearAllMenu(f.r.in);               // not allowed at a halt
+    EXPECT_EQ(f.lbl(Lbl2), "プログラムの終了が必要");
+    EXPECT_EQ(f.lbl(Lbl4), "プログラムの終了が必要");
+    EXPECT_EQ(f.g.bnry[2].length, 2);
+    f.r.in.KepStVB_Click();                   // the run ends
+    ASSERT_LE(f.r.wb->PgON, 0);
+    bnry::clearAllMenu(f.r.in);
+    EXPECT_EQ(f.g.bnry[2].length, 0);
+    EXPECT_FALSE(f.r.wb->BusySw);
+    EXPECT_EQ(f.lbl(Lbl2), "バイナリメモリ(BnryM0～3)を消去");
+}
+
 TEST(BinaryMemory, DialogsCancelAndEmptyName) {
     Fixture f;
     f.r.host.fileAnswers.push_back(std::nullopt);

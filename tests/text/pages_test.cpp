@@ -1,6 +1,7 @@
 // The paged view of the whole program text and the cut of the data box.
 #include "text/pages.h"
 #include "text_support.h"
+#include "support/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +168,23 @@ TEST(Pages, DataBoxCutKeepsTheLineBreakAtTheStartOfTheRest) {
     b.ops.setData(letters(1500), QString());
     EXPECT_EQ(b.wb->rc.DtTxBox.size(), 1000);
     EXPECT_EQ(b.wb->rc.DtTxRest.size(), 500);
+}
+
+TEST(Pages, ATextTooLargeForTheMemoryLeftAsksForASmallerPage) {
+    // The box refuses the page for want of memory.
+    struct OutOfMemory : HeadlessHost {
+        bool fail = true;
+        void setTfxText(const QString& t) override {
+            if (fail) throw std::bad_alloc();
+            HeadlessHost::setTfxText(t);
+        }
+    };
+    morva::test::BasicRunner<OutOfMemory> r;
+    r.wb->set.TxtEx = 1000;
+    r.wb->TFXAll = letters(3000);
+    pages::firstPage(r.in);
+    ASSERT_NE(r.wb->ErrStop, 0);
+    EXPECT_EQ(r.wb->ErrKind.toStdString(), "ErMsg");
+    EXPECT_TRUE(r.printed.contains(QStringLiteral("   (TxtEx を少なくする)"))) << r.out();
+    EXPECT_EQ(r.wb->TFXAll.size(), 3000);   // nothing lost
 }

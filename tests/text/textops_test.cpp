@@ -241,3 +241,28 @@ TEST(TextBoxes, ANewTextEndsTheSearchRowAndItsCounts) {
         }
     }
 }
+
+TEST(TextOps, Lbl4ClicksCycleThroughPicturesDataAndMedia) {
+    TextBench b;
+    b.wb->set.PFnSz = 9.75;
+    b.wb->pic.foreColor = 0xFF0000;
+    b.wb->gr.pctrFile = QStringLiteral("/p/a.bmp");
+    b.wb->gr.addFile = QStringLiteral("/p/b.jpg");
+    b.wb->rc.DtTxName = QStringLiteral("/d/c.txt");
+    b.wb->rc.MdFlName = QStringLiteral("/m/d.wav");
+    b.wb->tx.L4Cptn = QStringLiteral("kept");
+    const char* expected[] = {"/p/a.bmp  PFnSz=9.75  PFClr=FF0000", "/p/b.jpg (AddPctrBx)",
+                              "/d/c.txt (DtTxtBx)", "/m/d.wav", "kept",
+                              "/p/a.bmp  PFnSz=9.75  PFClr=FF0000"};
+    for (const char* e : expected) {
+        b.ops.labelClick(Lbl4, false);
+        EXPECT_EQ(b.lbl(Lbl4), e);
+    }
+    // States without a subject are skipped.
+    b.wb->gr.addFile.clear();
+    b.wb->rc.MdFlName.clear();
+    b.ops.labelClick(Lbl4, false);
+    EXPECT_EQ(b.lbl(Lbl4), "/d/c.txt (DtTxtBx)");
+    b.ops.labelClick(Lbl4, false);
+    EXPECT_EQ(b.lbl(Lbl4), "kept");
+}

@@ -1,0 +1,189 @@
+#pragma once
+// Random programs of the calculation language, reproducible from a seed and
+// an index. The programs lean on what crosses between the interpreter and
+// the engine (commands handed back, loops of them, halts, Esc, graph
+// segments, long numbers); the comparable kind keeps to what both sides run
+// alike and ends by itself, for comparing F11 with F12.
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+namespace morva::test {
+
+class Generator {
+public:
+    Generator(uint64_t seed, uint64_t index, bool comparable = false)
+        : g_(seed * 0x9E3779B97F4A7C15ULL + index), comparable_(comparable) {}
+
+    // Every program hands at least one command back; a third are "wild"
+    // (any character, cells out of range, commands that end in a report),
+    // the others mostly run on, so that their loops hand back many
+    // commands before Esc ends them.
+    std::string program() {
+        if (comparable_) return comparableProgram();
+        wild_ = chance(33);
+        std::string p;
+        for (int i = below(3); i-- > 0;) p += setup() + " ";
+        switch (below(8)) {
+        case 0: case 1:   // a counted loop
+            p += "0x1 :L1 " + std::to_string(pick({10, 100, 1000, 40000})) + " LX1I_ " + body(8, true) + " G1 _ " +
+                 body(3);
+            break;
+        case 2: case 3:   // an endless loop, ended by Esc
+            p += ":L1 " + body(6, true) + " G1";
+            break;
+        case 4:   // a subroutine called in a loop
+            p += "0x2 :L1 50 LX2I_ C2 G1 _ " + body(2) + " E :L2 " + body(6, true) + " R";
+            break;
+        case 5:   // a graph segment (no hand-backs inside), then more
+            p += "gS " + body(4, false, false) + " gE " + body(4, true);
+            break;
+        default:
+            p += body(12, true);
+            break;
+        }
+        return p;
+    }
+
+private:
+    std::mt19937_64 g_;
+    bool comparable_ = false;
+    bool wild_ = false;
+
+    // No halts, Esc, files, timers, graphs or commands of one side only;
+    // loops are counted.
+    std::string comparableProgram() {
+        std::string p;
+        for (int i = below(3); i-- > 0;) p += (chance(50) ? number() : std::to_string(below(5)) + "n1 " +
+                                                                     std::to_string(below(5)) + "m1") + " ";
+        switch (below(4)) {
+        case 0:
+            p += "0x1 :L1 " + std::to_string(pick({3, 10, 100})) + " LX1I_ " + body(8) + " G1 _ " + body(3);
+            break;
+        case 1:
+            p += "0x2 :L1 5 LX2I_ C2 G1 _ " + body(2) + " E :L2 " + body(6) + " R";
+            break;
+        default:
+            p += body(12);
+            break;
+        }
+        return p;
+    }
+
+    int below(int n) { return int(g_() % uint64_t(n)); }
+    bool chance(int percent) { return below(100) < percent; }
+    template <class T>
+    T pick(std::initializer_list<T> l) {
+        return *(l.begin() + below(int(l.size())));
+    }
+    std::string pick(std::initializer_list<const char*> l) { return *(l.begin() + below(int(l.size()))); }
+
+    std::string index() {
+        if (!wild_) return std::to_string(below(30));
+        switch (below(10)) {
+        case 0: return std::to_string(pick({1050, 1051, 2050, 2051, 20050, 20051, 99999}));
+        case 1: return pick({"N1", "X1", "M1", "I1", "D2", "C3", "iN1"});
+        default: return std::to_string(below(30));
+        }
+    }
+
+    std::string number() {
+        switch (below(12)) {
+        case 0: return std::to_string(below(3000));
+        case 1: return "-" + std::to_string(below(50));
+        case 2: return pick({"2.5", "0.001", "1E3", "1E-300", "1E400", "400A", "3.7"});
+        case 3: return pick({"h1F", "hFFFFFFFF", "b101", "p", "e"});
+        default: return std::to_string(below(25));
+        }
+    }
+
+    // Long numbers with parameters that are sometimes out of range.
+    std::string vlong() {
+        const int n = wild_ ? pick({1, 3, 10, 200, 1500, 0, 1501}) : pick({1, 3, 10, 200, 1500});
+        auto at = [&] { return std::to_string(!wild_ || chance(90) ? n + 100 + below(3000) : below(200)); };
+        const std::string m50 = std::to_string(n) + "m50 ";
+        switch (below(6)) {
+        case 0: return m50 + at() + "m41 " + at() + "m42 " + at() + "m43 V+";
+        case 1: return m50 + at() + "m45 " + at() + "m46 " + at() + "m47 V-";
+        case 2: {
+            const std::string b = at();
+            return m50 + at() + "m51 " + b + "m52 " + b + "m54 " + std::to_string(6000 + below(9000)) + "m53 V*";
+        }
+        case 3: return m50 + at() + "m55 " + at() + "m56 " + at() + "m57 7m" + at() + " V/";
+        case 4: return at() + "m75 " + at() + "m76 VZ " + at() + "m71 " + at() + "m72 " + at() + "m73 VC";
+        default: return std::to_string(below(50)) + "m85 " + std::to_string(below(50)) + "m86 Vz";
+        }
+    }
+
+    std::string setup() {
+        switch (below(5)) {
+        case 0: return vlong();
+        case 1: return std::to_string(below(5)) + "n1 " + std::to_string(below(5)) + "m1";
+        case 2: return "1E5x1";
+        default: return number();
+        }
+    }
+
+    // A command the engine hands back: mostly ones the interpreter serves
+    // and goes on after. X is the cell number of the J commands.
+    std::string handBack() {
+        if (comparable_) return std::to_string(below(12)) + pick({" J`", " J'", " J\"", " \"", " JU"});
+        switch (below(10)) {
+        case 0: case 1: case 2: case 3:
+            return std::to_string(below(12)) + " J" +
+                   pick({"`", "`", "'", "\"", "A", "U", "B", "C", "Cb", "D", "L", "E", "e", "F", "f", "P", "p", "R",
+                         "r", "S", "#", "&", "M", "N", "J", "u", "x", "", "`,"});
+        case 4: case 5:
+            // Control commands; file commands name J cells 0..11, which hold
+            // names of files in the private folder ("f1.txt", "sub").
+            return std::string("%") +
+                   pick({"G1", "MC", "NC", "XC", "JC", "TMC", "BMC", "DC", "D0", "D1", "CP", "CJ", "CG", "CJ3",
+                         "CG2", "M1D", "m2D", "DM1", "CM1", "M1C", "m1C", "TM1C", "BM1C", "V1", "PC", "PI", "AC", "TI",
+                         "TC", "MNXJC", "CbD", "dCb", "DCb", "SK", "A1", "AN1", "JFB1", "JFS1T1", "JFL1T2", "JFS2DT",
+                         "JFL2DT", "JFS3B1", "JFL3B2", "JMD10", "JFC4", "JFLTE", "JFL1Tx", "JFS5Pc", "E", "Q", "_",
+                         "CTS", "S1", "*S", "DD"});
+        case 6:
+            if (!wild_) return "1 J`";
+            return pick({"j1", "T1", "#OtCnt", "#ExctF", "&", "@D", "@1", "PJ", "P1", "P", "Vq"});
+        default: return std::to_string(below(5)) + " J`";
+        }
+    }
+
+    std::string item(bool handBacks) {
+        const int k = below(100);
+        if (comparable_ && k >= 85 && k < 95) return pick({"+", "*", "="});
+        if (handBacks && k < 30) return handBack();
+        if (k < 45) return number();
+        if (k < 55) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "]", "+", "*"});
+        if (k < 65) return pick({"X", "x", "N", "n", "M", "m"}) + index();
+        if (k < 75)
+            return pick({"r", "D", "d", "|", "~", "I", "F", "Ff", "Fq", "s", "c", "t", "sd", "as", "ac", "at", "la",
+                         "lb", "le", "l7", "!", "B", "Bf", "A", "^2", "^-1", "^N1", "Q3", "q5", ">", ">>", ">A",
+                         ">B", "hs", "hc", "ht", "has", "hac", "hat"});
+        if (k < 80) return pick({"Z<_ 1 _", "Z=2", "zN1>=_ 2 _", "LN1I_ 3 _", "ZM1<3", "R", "C9 ", "G9 "});
+        if (k < 85) return pick({"'", "`", "\""});
+        if (k < 88) return vlong();
+        if (k < 92)
+            return "g" + pick({"x", "y", "z", "X", "P", "p", "c", "C", "Lc", "LC", "J", "Rx", "LX", "E", "q"});
+        if (k < 93) return ",";
+        if (k < 94) return pick({"3 u;5n9\r\n", "1 U1N3 ", "0 u;\r\n", "2 U1x3 "});
+        if (k < 95 || !wild_) return ";comment\r\n";
+        // Any character but "%": the control commands above name only files
+        // of the private folder.
+        static const char chars[] = " !\"#$&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                    "abcdefghijklmnopqrstuvwxyz{|}~";
+        return std::string(1, chars[below(int(sizeof chars) - 1)]);
+    }
+
+    // Up to `items` items; with `handBack` at least one of them hands a
+    // command back, without `handBacks` none does (graph segments).
+    std::string body(int items, bool handBack = false, bool handBacks = true) {
+        std::string b;
+        const int n = 1 + below(items), at = handBack ? below(n) : -1;
+        for (int i = 0; i < n; ++i) b += (i == at ? this->handBack() : item(handBacks)) + (chance(60) ? " " : "");
+        return b;
+    }
+};
+
+} // namespace morva::test
