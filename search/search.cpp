@@ -592,6 +592,7 @@ void showRow(Core& in) {
     showAreaLabels(in);
     showLbl9(in);
     in.setLbl(LCrMv, crsMvWord(in.w.set.CrsMv));
+    if (in.w.tx.InsrtKy) in.setLbl(Lbl5, QStringLiteral("上書"));
 }
 
 void hideRow(Core& in) {
