@@ -140,6 +140,9 @@ bool FMain::editorMouse(QObject* obj, QEvent* ev) {
         }
         return false;
     }
+    // While the search status row is hidden, a click on its labels only
+    // shows the row (the search's click handler does).
+    if (!wb_->sr.SrchLblShwSw) return false;
     if (obj == labels_[Lbl5] && m == Qt::NoModifier) {
         editor::toggleOverwrite(in);
         return true;

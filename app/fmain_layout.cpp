@@ -199,10 +199,14 @@ void FMain::buildWindowMenus() {
     };
     for (const auto& it : items) {
         const int n = it.layout;
-        connect(menuItem(m, it.name, QString::fromUtf8(it.caption), QKeySequence(Qt::CTRL | it.key)),
-                &QAction::triggered, this, [in, n] { winlayout::FrmSzOthrPg(*in, n); });
+        // A key still down repeats once the window has the focus again (back
+        // from the icon): a layout is chosen by the press, never by a repeat.
+        QAction* a = menuItem(m, it.name, QString::fromUtf8(it.caption), QKeySequence(Qt::CTRL | it.key));
+        a->setAutoRepeat(false);
+        connect(a, &QAction::triggered, this, [in, n] { winlayout::FrmSzOthrPg(*in, n); });
         // Ctrl+Shift: the same layout without the run test.
         auto* k = new QAction(this);
+        k->setAutoRepeat(false);
         k->setObjectName(QString::fromLatin1(it.name) + QStringLiteral("Tr"));
         k->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | it.key));
         k->setShortcutContext(Qt::ApplicationShortcut);

@@ -219,11 +219,13 @@ void finish(Interp& in) {
                     b.name = d.path;
                 }
             } else if (kind == u"QM") {
-                const textfile::ReadResult r = textfile::read(d.path);
+                // A text that cannot be read as one is reported; the target keeps its text.
+                const bool read = TextOps(in).readText(d.path, kOff, text);
                 QFile::remove(d.path);
-                text = r.text;
                 recorded = false;
-                if (const std::optional<QString> rec = recordText(in, text)) {
+                if (!read) {
+                    // reported; receiving goes on
+                } else if (const std::optional<QString> rec = recordText(in, text)) {
                     record = *rec;
                     recorded = true;
                 }

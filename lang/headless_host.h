@@ -110,6 +110,13 @@ public:
     }
     void stopIntervalTimer(TimerId id) override { timerOn[size_t(id)] = false; }
     LayoutWindow* layoutWindow() override { return &window; }
+    // Media playback is recorded; it succeeds only where a test says so.
+    bool playMedia(const QString& path, QString* why) override {
+        mediaPlayed.push_back(path);
+        return mediaPlays || Host::playMedia(path, why);
+    }
+    std::vector<QString> mediaPlayed;
+    bool mediaPlays = false;
 
     // A user edit of the text box (sets the changed flag).
     void edit(const QString& t) { setTfxText(t); changed_ = true; }

@@ -110,6 +110,11 @@ public:
         QThread::msleep(300);
         settle();
     }
+    void activate() {
+        run("xdotool", {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window_}, nullptr);
+        QThread::msleep(300);
+        settle();
+    }
     QString prop(const char* name) {
         QString out;
         run("xprop", {QStringLiteral("-id"), window_, QString::fromLatin1(name)}, &out);
@@ -192,4 +197,15 @@ TEST(XvfbLayout, PlacedMaximisedIconifiedAndRestored) {
     // Ctrl+F9: iconified.
     x.key("ctrl+F9");
     EXPECT_TRUE(x.prop("WM_STATE").contains(QStringLiteral("Iconic")));
+
+    // Back from the icon as a task bar does it: the window manager is asked to
+    // activate it. The server then repeats the Ctrl+F9 still down to the window
+    // with the focus back: the repeat must not iconify it again.
+    x.activate();
+    EXPECT_TRUE(x.prop("WM_STATE").contains(QStringLiteral("Normal"))) << x.prop("WM_STATE").toStdString();
+    const QRect restored = x.frame();
+    EXPECT_NEAR(restored.x(), start.x(), 1);
+    EXPECT_NEAR(restored.y(), start.y(), 1);
+    EXPECT_NEAR(restored.width(), start.width(), 1);
+    EXPECT_NEAR(restored.height(), start.height(), 1);
 }
