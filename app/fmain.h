@@ -120,6 +120,7 @@ public:
     WindowFacts facts() const override;
     void setWindowState(WinState s) override;
     void place(const WindowPlacement& p) override;
+    void hideToolWindows(bool database) override;
     void setInputWidth(double tw) override;
     // The placement last applied; its rectangles in pixels.
     const WindowPlacement& lastPlacement() const { return placed_; }

@@ -2,7 +2,9 @@
 // placement of the window and its controls, the menus and keys that choose
 // a layout, and the notifications of the window manager.
 #include "app/fmain.h"
+#include "app/fDtBs.h"
 #include "app/fprnt.h"
+#include "app/fsrch.h"
 #include "app/menu_item.h"
 #include "lang/layout.h"
 
@@ -18,6 +20,22 @@ namespace {
 
 int px(double tw) { return int(std::lround(tw / kTwipsPerPx)); }
 QRect pxRect(const TwRect& r) { return QRect(px(r.x), px(r.y), px(r.w), px(r.h)); }
+
+// A tool window's size with its frame: as the window manager framed it when
+// it has been on the screen, else the size it will open with.
+QSize toolSize(const QWidget* t) {
+    if (t->testAttribute(Qt::WA_WState_Created)) return t->frameGeometry().size();
+    return t->sizeHint().expandedTo(t->minimumSizeHint());
+}
+
+// Moves a tool window (its frame's top left) and shows it when meant to be
+// visible; a hidden one keeps the place for when it opens.
+void placeTool(QWidget* t, const TwRect& r, bool visible) {
+    if (!t || r.w <= 0 || r.h <= 0) return;
+    const QPoint at(px(r.x), px(r.y));
+    if (t->frameGeometry().topLeft() != at) t->move(at);
+    if (visible && t->isHidden()) t->show();
+}
 
 } // namespace
 
@@ -58,6 +76,16 @@ WindowFacts FMain::facts() const {
     const double boxW = std::max(60.0, 4 * wb_->ly.LblW / kTwipsPerPx) * kTwipsPerPx;
     f.txyzW = {boxW, boxW, boxW};
     f.tInputW = wb_->ly.TInputW;
+    if (fsrch_) {
+        const QSize sz = toolSize(fsrch_);
+        f.fsrchW = sz.width() * kTwipsPerPx;
+        f.fsrchH = sz.height() * kTwipsPerPx;
+    }
+    if (fprnt_) {
+        const QSize sz = toolSize(fprnt_);
+        f.fprntW = sz.width() * kTwipsPerPx;
+        f.fprntH = sz.height() * kTwipsPerPx;
+    }
     return f;
 }
 
@@ -115,10 +143,18 @@ void FMain::place(const WindowPlacement& p) {
     input_->raise();
     for (QLineEdit* b : txyz_) b->raise();
     if (p.txyz3Hidden) txyz_[2]->hide();
+    placeTool(fsrch_, p.part[PartFSrch], wb_->sr.visible);
+    placeTool(fprnt_, p.part[PartFPrnt], wb_->pr.FPrntVsbl);
     placed_ = p;
     placedFacts_ = f;
     hasPlacement_ = true;
     placing_ = false;
+}
+
+void FMain::hideToolWindows(bool database) {
+    if (fsrch_) fsrch_->hide();
+    if (fprnt_) fprnt_->hide();
+    if (database && dtbs_) dtbs_->hide();
 }
 
 void FMain::setInputWidth(double tw) {

@@ -57,7 +57,7 @@ struct WindowFacts {
     // Widths (and heights) of the controls that keep their own size.
     double bEndW = 0, tInputW = 585;
     std::array<double, 3> txyzW{};
-    double fsrchW = 0, fsrchH = 0, fprntW = 0, fprntH = 0;
+    double fsrchW = 0, fsrchH = 0, fprntW = 0, fprntH = 0;   // with their frames
 };
 
 class LayoutWindow {
@@ -67,10 +67,12 @@ public:
     // Normal, maximised or minimised; the window manager may confirm later.
     virtual void setWindowState(WinState s) = 0;
     // The outer rectangle (a normal window only), the controls, the label
-    // metrics; placing what is already placed does nothing.
+    // metrics, the search and print windows (shown when meant to be
+    // visible); placing what is already placed does nothing.
     virtual void place(const WindowPlacement& p) = 0;
-    // The search, print and database windows hidden (minimising).
-    virtual void hideToolWindows() {}
+    // The search and print windows hidden, the database window too when
+    // `database` (minimising). Their visible flags are cleared by the caller.
+    virtual void hideToolWindows(bool database) { (void)database; }
     // The entry box's width for the entry being opened.
     virtual void setInputWidth(double tw) {}
 };

@@ -28,7 +28,10 @@ public:
         placements.push_back(p);
         layouts.push_back(p.layout);
     }
-    void hideToolWindows() override { ++toolWindowsHidden; }
+    void hideToolWindows(bool database) override {
+        ++toolWindowsHidden;
+        databaseHidden += database;
+    }
     void setInputWidth(double tw) override { inputWidth = tw; }
     WindowFacts facts_ = [] {
         WindowFacts f;
@@ -38,7 +41,7 @@ public:
     }();
     std::vector<WindowPlacement> placements;
     std::vector<int>& layouts;
-    int toolWindowsHidden = 0;
+    int toolWindowsHidden = 0, databaseHidden = 0;
     double inputWidth = 0;
     explicit HeadlessWindow(std::vector<int>& l) : layouts(l) {}
 };

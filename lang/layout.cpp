@@ -38,6 +38,14 @@ void resetPicture(Core& in) {
     in.clearLbl(Lbl4);
 }
 
+// Minimising takes the search and print windows (and with layout 1 the
+// database window) away; they stay away until opened again.
+void hideTools(Core& in, bool database) {
+    in.w.sr.visible = false;
+    in.w.pr.FPrntVsbl = false;
+    if (LayoutWindow* lw = in.h.layoutWindow()) lw->hideToolWindows(database);
+}
+
 } // namespace
 
 void FrmSz(Core& in, int n, int stateSet) {
@@ -83,8 +91,8 @@ void FrmSz(Core& in, int n, int stateSet) {
     const layout::Output o = layout::compute(li);
 
     if (o.n == 1) {
+        hideTools(in, true);
         if (lw) {
-            lw->hideToolWindows();
             lw->setWindowState(WinState::Minimized);
         }
         in.h.yield();
@@ -136,7 +144,7 @@ void resized(Core& in, WinState now) {
     const int st = w.set.WndSt;
     switch (now) {
     case WinState::Minimized:
-        if (LayoutWindow* lw = in.h.layoutWindow()) lw->hideToolWindows();
+        hideTools(in, false);
         return;
     case WinState::Maximized:
         if (st >= 2 && st <= 4) return FrmSz(in, st, 1);

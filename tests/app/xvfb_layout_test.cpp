@@ -115,21 +115,33 @@ public:
         QThread::msleep(300);
         settle();
     }
-    QString prop(const char* name) {
+    QString prop(const char* name, const QString& id = {}) {
         QString out;
-        run("xprop", {QStringLiteral("-id"), window_, QString::fromLatin1(name)}, &out);
+        run("xprop", {QStringLiteral("-id"), id.isEmpty() ? window_ : id, QString::fromLatin1(name)}, &out);
         return out;
     }
+    // A visible window of the program by its title, empty when none.
+    QString visibleWindow(const QString& title) {
+        for (int i = 0; i < 30; ++i) {
+            QString out;
+            if (run("xdotool", {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                QStringLiteral("^%1$").arg(title)}, &out) &&
+                !out.trimmed().isEmpty())
+                return out.split(QChar('\n'), Qt::SkipEmptyParts).last();
+            QThread::msleep(100);
+        }
+        return {};
+    }
     // The window with its frame, from the client geometry and the extents.
-    QRect frame() {
+    QRect frame(const QString& id = {}) {
         QString info;
-        if (!run("xwininfo", {QStringLiteral("-id"), window_}, &info)) return {};
+        if (!run("xwininfo", {QStringLiteral("-id"), id.isEmpty() ? window_ : id}, &info)) return {};
         auto num = [&](const char* label) {
             const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
             return re.match(info).captured(1).toInt();
         };
         const QRect client(num("Absolute upper-left X"), num("Absolute upper-left Y"), num("Width"), num("Height"));
-        const QStringList e = prop("_NET_FRAME_EXTENTS").section(QChar('='), 1).split(QChar(','));
+        const QStringList e = prop("_NET_FRAME_EXTENTS", id).section(QChar('='), 1).split(QChar(','));
         if (e.size() != 4) return client;
         const int l = e[0].trimmed().toInt(), r = e[1].trimmed().toInt(), t = e[2].trimmed().toInt(),
                   b = e[3].trimmed().toInt();
@@ -208,4 +220,34 @@ TEST(XvfbLayout, PlacedMaximisedIconifiedAndRestored) {
     EXPECT_NEAR(restored.y(), start.y(), 1);
     EXPECT_NEAR(restored.width(), start.width(), 1);
     EXPECT_NEAR(restored.height(), start.height(), 1);
+}
+
+// The search window stands centred at the bottom of the main window in each
+// layout and goes with the main window's icon.
+TEST(XvfbLayout, SearchWindowFollowsTheLayout) {
+    XSession x;
+    QString why;
+    if (!x.start(&why)) GTEST_SKIP() << "no X session for the window layout: " << why.toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(x.startApp(home.path()));
+    // 1024 pixels = 15360 twips: a label is 0.0158 of the screen high.
+    const double lbl = 0.0158 * 1024;
+    auto expectAtBottom = [&](const QString& id, const char* where) {
+        SCOPED_TRACE(where);
+        const QRect m = x.frame(), s = x.frame(id);
+        ASSERT_FALSE(s.isEmpty());
+        EXPECT_NEAR(s.x(), m.x() + (m.width() - s.width()) / 2.0, 2);
+        EXPECT_NEAR(s.y() + s.height(), m.y() + m.height() - 1.5 * lbl, 2);
+    };
+    x.key("ctrl+f");
+    const QString search = x.visibleWindow(QStringLiteral("検索"));
+    ASSERT_FALSE(search.isEmpty());
+    expectAtBottom(search, "layout 0");
+    // Through a maximised layout (its placement is checked offscreen: under
+    // load openbox may still be maximising when the layout measures).
+    x.key("ctrl+F7");
+    x.key("ctrl+F4");
+    expectAtBottom(search, "layout 5");
+    x.key("ctrl+F9");
+    EXPECT_TRUE(x.visibleWindow(QStringLiteral("検索")).isEmpty());
 }

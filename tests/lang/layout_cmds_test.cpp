@@ -43,6 +43,31 @@ TEST(LayoutPaths, ControlCommandsLayOut) {
     EXPECT_GE(b.win().toolWindowsHidden, 1);
 }
 
+// Minimising takes the search and print windows away with their flags:
+// the title bar's minimise leaves the database window, the icon layout not.
+TEST(LayoutPaths, MinimisingClearsTheToolWindowFlags) {
+    Bench b;
+    auto shown = [&] { b.wb->sr.visible = b.wb->pr.FPrntVsbl = true; };
+    shown();
+    winlayout::FrmSz(b.in, 3, 0);
+    EXPECT_TRUE(b.wb->sr.visible && b.wb->pr.FPrntVsbl);
+    EXPECT_EQ(b.win().toolWindowsHidden, 0);
+
+    winlayout::resized(b.in, WinState::Minimized);
+    EXPECT_FALSE(b.wb->sr.visible);
+    EXPECT_FALSE(b.wb->pr.FPrntVsbl);
+    EXPECT_EQ(b.win().toolWindowsHidden, 1);
+    EXPECT_EQ(b.win().databaseHidden, 0);
+
+    shown();
+    winlayout::FrmSz(b.in, 1, 0);
+    EXPECT_FALSE(b.wb->sr.visible);
+    EXPECT_FALSE(b.wb->pr.FPrntVsbl);
+    EXPECT_EQ(b.win().toolWindowsHidden, 2);
+    EXPECT_EQ(b.win().databaseHidden, 1);
+    EXPECT_EQ(b.wb->set.WndSt, 3);
+}
+
 TEST(LayoutPaths, MenuPathRefusedDuringARunNotHaltedByCode) {
     Bench b;
     b.wb->PgON = 1;
