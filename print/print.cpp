@@ -324,18 +324,29 @@ void sendToDriver(Core& in) {
 
 // ---------------------------------------------------------------- job
 
-void start(Core& in) {
-    PrintState& p = st(in);
-    if (!idle(in)) return;
+namespace {
+// A new job of the checked settings; null (with the refusal shown) when the
+// window is busy or the settings are refused.
+std::shared_ptr<Job> newJob(Core& in) {
+    if (!idle(in)) return nullptr;
     Setup s;
     Check c;
     if (!checkForJob(in, s, c)) {
         refused(in);
-        return;
+        return nullptr;
     }
     auto job = std::make_shared<Job>();
     job->s = s;
     job->g = c.g;
+    return job;
+}
+} // namespace
+
+void start(Core& in) {
+    PrintState& p = st(in);
+    const std::shared_ptr<Job> job = newJob(in);
+    if (!job) return;
+    const Setup& s = job->s;
     PrintDevice* d = in.h.printDevice();
     if (d && !p.printer.isEmpty()) {
         job->kind = Job::Printer;
@@ -455,17 +466,9 @@ void cancel(Core& in) {
 
 void preview(Core& in) {
     PrintState& p = st(in);
-    if (!idle(in)) return;
-    Setup s;
-    Check c;
-    if (!checkForJob(in, s, c)) {
-        refused(in);
-        return;
-    }
-    auto job = std::make_shared<Job>();
+    const std::shared_ptr<Job> job = newJob(in);
+    if (!job) return;
     job->kind = Job::Preview;
-    job->s = s;
-    job->g = c.g;
     p.job = job;
     p.PrntSt = 10;
     p.layoutBefore = in.w.set.WndSt;
