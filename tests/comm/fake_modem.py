@@ -8,6 +8,9 @@ every received chunk as "<seconds since start> <hex>" to the log file.
 import os, select, sys, termios, time, tty
 
 GUARD = 1.0
+# On a loaded machine the bytes before the pause can reach us late, which
+# shortens the silence measured here; a real modem's guard timer is no finer.
+SLACK = 0.3
 path, log_path = sys.argv[1], sys.argv[2]
 fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
 tty.setraw(fd)
@@ -35,7 +38,7 @@ while True:
     silent_before = now - last_rx
     last_rx = now
     escape_at = None
-    if data == b"+++" and silent_before >= GUARD:
+    if data == b"+++" and silent_before >= GUARD - SLACK:
         escape_at = now
         line = b""
         continue

@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/dbset.h"
 #include "base/cp932.h"
+#include "db/db_support.h"
 #include "support/runner.h"
 
 #include <QFile>
@@ -115,12 +116,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 template <class R>
 QString records(R& r, const QString& table) {
     if (!FldVw(r.in, table)) return QStringLiteral("<") + r.wb->LastMsg + QChar('>');
-    QSqlQuery q;
-    const std::optional<Sql> s = displaySql(r.in);
-    if (!s || !openRecordSet(r.in, *s, false, q)) return QStringLiteral("<") + r.wb->LastMsg + QChar('>');
-    QString t;
-    recordText(r.in, q, t);
-    return t;
+    return shownRecords(r);
 }
 
 TEST(FileKinds, XlsSheetsBecomeReadOnlyTables) {

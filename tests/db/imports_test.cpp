@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "db/dbset.h"
 #include "base/cp932.h"
+#include "db/db_support.h"
 #include "support/runner.h"
 
 #include <QFile>
@@ -41,14 +42,7 @@ public:
     }
 };
 
-QString records(BasicRunner<ToolHost>& r) {
-    QSqlQuery q;
-    const std::optional<Sql> s = displaySql(r.in);
-    if (!s || !openRecordSet(r.in, *s, false, q)) return QStringLiteral("<") + r.wb->LastMsg + QChar('>');
-    QString t;
-    recordText(r.in, q, t);
-    return t;
-}
+QString records(BasicRunner<ToolHost>& r) { return shownRecords(r); }
 
 TEST(Imports, MdbThroughTheToolsOutput) {
     QTemporaryDir dir;
