@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -39,6 +40,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 namespace morva {
@@ -71,6 +73,32 @@ protected:
         if (onPainted) onPainted();
     }
     void resizeEvent(QResizeEvent*) override { in_.w.pic.resize(width(), height()); }
+    // Where the window system repaints the box (uncovered, restored from the
+    // icon, shown again), the picture box's redraw option decides what comes
+    // back. The window's first appearance shows what start-up drew.
+    void showEvent(QShowEvent*) override {
+        if (QWindow* top = window()->windowHandle(); top && top != watched_) {
+            if (watched_) watched_->removeEventFilter(this);
+            top->installEventFilter(this);
+            watched_ = top;
+        }
+    }
+    bool eventFilter(QObject* o, QEvent* ev) override {
+        if (o == watched_ && ev->type() == QEvent::Expose && watched_->isExposed()) {
+            if (!exposedBefore_) {
+                exposedBefore_ = true;
+            } else if (isVisible()) {
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+                // What the window system lost, in the window's coordinates.
+                const QRegion lost = static_cast<QExposeEvent*>(ev)->region();
+QT_WARNING_POP
+                const QPoint at = mapTo(window(), QPoint(0, 0));
+                for (const QRect& r : lost.translated(-at) & rect()) in_.w.pic.repaint(r);
+            }
+        }
+        return QWidget::eventFilter(o, ev);
+    }
     void mouseMoveEvent(QMouseEvent* ev) override {
         if (ev->buttons() & Qt::MiddleButton) {
             const int dx = ev->position().toPoint().x() - middleX_;
@@ -110,6 +138,8 @@ private:
     Interp& in_;
     QPlainTextEdit* tfx_;
     int middleX_ = 0;
+    QPointer<QWindow> watched_;
+    bool exposedBefore_ = false;
 };
 
 namespace {

@@ -487,10 +487,12 @@ void PctrMmryClr(Core& in) {
 }
 
 void setRedraw(Core& in, bool on) {
-    // The box's image is always kept: the option only records the choice.
+    if (!beginHaltOp(in)) return;
     in.w.set.PctrR = on ? 1 : 0;
+    in.w.pic.setAutoRedraw(on);
     in.setLbl(Lbl2, on ? QStringLiteral("画像自動記録 ON  ( PctrR = 1 )")
                        : QStringLiteral("画像自動記録 OFF  ( PctrR = 0 )"));
+    endUserOp(in);
 }
 
 void pixelInfo(Core& in, bool add, bool ctrl) {

@@ -16,14 +16,42 @@ PictureBox::PictureBox(int w, int h) : img_(w, h, QImage::Format_RGB32) {
     img_.fill(toQColor(back_));
 }
 
+namespace {
+// The image at a new size: what fits stays, the new area is background.
+QImage resized(const QImage& img, int w, int h, QColor back) {
+    QImage n(w, h, QImage::Format_RGB32);
+    n.fill(back);
+    QPainter p(&n);
+    p.drawImage(0, 0, img);
+    p.end();
+    return n;
+}
+} // namespace
+
 void PictureBox::resize(int w, int h) {
     if (w <= 0 || h <= 0 || (w == img_.width() && h == img_.height())) return;
-    QImage n(w, h, QImage::Format_RGB32);
-    n.fill(toQColor(back_));
-    QPainter p(&n);
-    p.drawImage(0, 0, img_);
+    // Only the new area is painted afresh, so what stayed visible stays.
+    img_ = resized(img_, w, h, toQColor(back_));
+    if (!redraw_) kept_ = resized(kept_, w, h, toQColor(back_));
+    if (host_) host_->pictureChanged();
+}
+
+void PictureBox::setAutoRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    // Shared until the first drawing with the option off.
+    kept_ = on ? QImage() : img_;
+}
+
+void PictureBox::repaint(const QRect& area) {
+    if (redraw_) return;
+    const QRect r = area & img_.rect();
+    // Nothing drawn since the option went off: the two are still one image.
+    if (r.isEmpty() || img_.cacheKey() == kept_.cacheKey()) return;
+    QPainter p(&img_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(r.topLeft(), kept_, r);
     p.end();
-    img_ = n;
     if (host_) host_->pictureChanged();
 }
 
@@ -187,6 +215,7 @@ void PictureBox::clear() {
         QPainter p(&img_);
         p.drawImage(0, 0, picture_);
     }
+    if (!redraw_) kept_ = img_;
     currentX = sl_;
     currentY = st_;
     if (host_) host_->pictureChanged();

@@ -18,8 +18,22 @@ class PictureBox {
 public:
     explicit PictureBox(int widthPx = 800, int heightPx = 400);
 
+    // What the box shows now: what saving, the clipboard, the memories and
+    // printing take.
     const QImage& image() const { return img_; }
     void resize(int widthPx, int heightPx);   // keeps what was drawn
+
+    // The redraw option. On, everything drawn is kept, and the box looks the
+    // same after the window has been covered, minimised or hidden. Off,
+    // drawing reaches only what the box shows now: where the window system
+    // repaints the box, the kept image comes back (the background, the
+    // picture and what was drawn while the option was on). Switching it on
+    // keeps what is shown; a clear or a new background clears both.
+    void setAutoRedraw(bool on);
+    bool autoRedraw() const { return redraw_; }
+    const QImage& kept() const { return redraw_ ? img_ : kept_; }
+    // The window system repaints an area of the box (pixels).
+    void repaint(const QRect& area);
 
     // User scale: the box spans [left, left+width) × [top, top+height).
     void setScale(double left, double top, double width, double height);
@@ -77,6 +91,8 @@ private:
     QPen pen(uint32_t bgr) const;
     Host* host_ = nullptr;
     QImage img_, picture_;
+    bool redraw_ = true;
+    QImage kept_;   // with the option off: what a repaint shows
     QFont font_;
     uint32_t back_ = 0x8F8F8F;
     double sl_ = 0, st_ = 0, sw_ = 4000, sh_ = 2000;

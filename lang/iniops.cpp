@@ -147,6 +147,7 @@ void IniOps::applyLive() {
     s.TbStp = std::clamp(s.TbStp, 1, 1000);
     graph::applyPictureSettings(in);
     w.pic.setPrintScale();
+    w.pic.setAutoRedraw(s.PctrR != 0);
     w.pic.clear();
     w.GrfCell[0] = s.PFClr;
     w.GrfCell[10] = s.PLClr;

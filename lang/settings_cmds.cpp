@@ -138,6 +138,7 @@ void Interp::SetTmp(const QString& name) {
         show(QStringLiteral("KepRc=") + QString::number(s.KepRc));
     } else if (name == u"PctrR") {
         s.PctrR = v ? 1 : 0;
+        w.pic.setAutoRedraw(s.PctrR != 0);
         show(QStringLiteral("PctrR=") + QString::number(s.PctrR));
     } else if (name.size() == 5 && (name.startsWith(QStringLiteral("CrsJ")) || name.startsWith(QStringLiteral("CrsG")) ||
                                     name.startsWith(QStringLiteral("CrsR"))) &&
