@@ -73,9 +73,12 @@ protected:
         if (onPainted) onPainted();
     }
     void resizeEvent(QResizeEvent*) override { in_.w.pic.resize(width(), height()); }
-    // Where the window system repaints the box (uncovered, restored from the
-    // icon, shown again), the picture box's redraw option decides what comes
-    // back. The window's first appearance shows what start-up drew.
+    // Where the window system repaints the box after it was covered or
+    // hidden, the picture box's redraw option decides what comes back: the
+    // uncovered part, or the whole box once the window comes back from its
+    // icon or from being hidden. A repaint of the whole window while it stayed
+    // on the screen (its first appearance, a new size) loses nothing, so what
+    // start-up drew is there.
     void showEvent(QShowEvent*) override {
         if (QWindow* top = window()->windowHandle(); top && top != watched_) {
             if (watched_) watched_->removeEventFilter(this);
@@ -84,15 +87,20 @@ protected:
         }
     }
     bool eventFilter(QObject* o, QEvent* ev) override {
-        if (o == watched_ && ev->type() == QEvent::Expose && watched_->isExposed()) {
-            if (!exposedBefore_) {
-                exposedBefore_ = true;
-            } else if (isVisible()) {
+        if (o != watched_ || ev->type() != QEvent::Expose) return QWidget::eventFilter(o, ev);
+        if (!watched_->isExposed()) {
+            away_ = seen_;
+        } else if (!seen_) {
+            seen_ = true;
+        } else if (away_) {
+            away_ = false;
+            in_.w.pic.repaint(rect());
+        } else {
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
-                // What the window system lost, in the window's coordinates.
-                const QRegion lost = static_cast<QExposeEvent*>(ev)->region();
+            const QRegion lost = static_cast<QExposeEvent*>(ev)->region();
 QT_WARNING_POP
+            if (!(QRegion(QRect(QPoint(0, 0), watched_->size())) - lost).isEmpty()) {
                 const QPoint at = mapTo(window(), QPoint(0, 0));
                 for (const QRect& r : lost.translated(-at) & rect()) in_.w.pic.repaint(r);
             }
@@ -139,7 +147,7 @@ private:
     QPlainTextEdit* tfx_;
     int middleX_ = 0;
     QPointer<QWindow> watched_;
-    bool exposedBefore_ = false;
+    bool seen_ = false, away_ = false;   // the window appeared; since then it went away
 };
 
 namespace {

@@ -92,11 +92,16 @@ TEST(RedrawWindow, UncoveredAndShownAgainFollowTheOption) {
 }
 
 // What was drawn before the window first appeared (start-up's own texts)
-// is there when it appears, with the option off too.
+// is there when it appears, with the option off too, and a repaint of the
+// whole window that stayed on the screen (a new size) keeps it.
 TEST(RedrawWindow, TheFirstAppearanceShowsWhatStartUpDrew) {
     Window win(false);
     win.w->action("RdrwOFF")->trigger();
     win.stroke(0.05);
     win.show();
-    EXPECT_GT(win.green().first + win.green().second, 0);
+    const auto drawn = win.green();
+    EXPECT_GT(drawn.first, 0);
+    QExposeEvent whole{QRegion(QRect(QPoint(0, 0), win.w->size()))};
+    QCoreApplication::sendEvent(win.w->windowHandle(), &whole);
+    EXPECT_EQ(win.green(), drawn);
 }
