@@ -8,9 +8,12 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-base-dev-too
             libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc mdbtools postgresql \
             qt6-serialport-dev socat libfreexl-dev pxlib-dev libspreadsheet-writeexcel-perl
 
+# What only the benchmarks compare with; make test does not install it.
+BENCH_PACKAGES := lua5.4
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench bench-deps clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -36,8 +39,13 @@ test: deps
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	python3 bench/run_bench.py $(BUILD)/bin
+bench-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
+
+# SECTIONS picks parts of the benchmark: programs sum quota engine other.
+bench: bench-deps
+	@$(MAKE) --no-print-directory build
+	python3 bench/run_bench.py $(BUILD)/bin $(SECTIONS)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,9 +1,12 @@
 // Benchmarks of the engine library called directly, without the main
-// program: the per-command cost of the sum loop, and the multi-precision
-// multiplication and division at several sizes. Plain "name: value unit".
+// program: the per-command cost of the sum loop and of a loop of functions,
+// the cost of a return and re-entry, and the multi-precision multiplication
+// and division at several sizes. Plain "name: value unit", medians.
 #include "engine/kep.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -59,25 +62,68 @@ double seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void sumLoop() {
+// One program run from the start to its end at a step quota, `reps` times:
+// the median time, the commands it took and the final X (nan on failure).
+struct Timing {
+    double seconds = 0, commands = 0, x = 0;
+    int32_t code = 0;
+};
+
+Timing timeProgram(const std::string& program, int32_t quota, int reps = 5) {
     Arrays a;
-    const std::string program = "0x1 0n1 :L1 10000000 LX1I_ X1+N1= n1 G1 _ N1";
-    double best = 1e300, commands = 0;
-    for (int rep = 0; rep < 3; ++rep) {
-        a.start(program, 500);
+    std::vector<double> times;
+    Timing t;
+    for (int rep = 0; rep < reps; ++rep) {
+        a.start(program, quota);
         const auto t0 = std::chrono::steady_clock::now();
-        const int32_t code = a.run();
-        const double s = seconds(t0);
-        if (code != 99 || a.TmpReg[0] != 50000005000000.0) {
-            std::printf("sum loop, engine: failed (code %d, X %.17g)\n", code, a.TmpReg[0]);
-            return;
-        }
-        commands = a.IntReg[9] + a.TmpReg[10];
-        best = std::min(best, s);
+        t.code = a.run();
+        times.push_back(seconds(t0));
+        t.commands = a.IntReg[9] + a.TmpReg[10];
+        t.x = a.TmpReg[0];
+        if (t.code != 99) return t;
     }
-    std::printf("sum loop, engine, commands: %.0f commands\n", commands);
-    std::printf("sum loop, engine, run time: %.3f s\n", best);
-    std::printf("sum loop, engine: %.2f ns/command\n", best / commands * 1e9);
+    std::sort(times.begin(), times.end());
+    t.seconds = times[times.size() / 2];
+    return t;
+}
+
+bool ok(const char* name, const Timing& t, double expect, double tolerance) {
+    if (t.code == 99 && std::fabs(t.x - expect) <= tolerance * std::fabs(expect)) return true;
+    std::printf("%s: failed (code %d, X %.17g, expected %.17g)\n", name, t.code, t.x, expect);
+    return false;
+}
+
+void sumLoop() {
+    const std::string program = "0x1 0n1 :L1 10000000 LX1I_ X1+N1= n1 G1 _ N1";
+    const Timing t = timeProgram(program, 500);
+    if (!ok("sum loop, engine", t, 50000005000000.0, 0)) return;
+    std::printf("sum loop, engine, commands: %.0f commands\n", t.commands);
+    std::printf("sum loop, engine, run time: %.3f s\n", t.seconds);
+    std::printf("sum loop, engine: %.2f ns/command\n", t.seconds / t.commands * 1e9);
+
+    // The engine's own cost of a return and a re-entry: the same loop, a
+    // tenth as long, returning after every step.
+    const std::string shorter = "0x1 0n1 :L1 1000000 LX1I_ X1+N1= n1 G1 _ N1";
+    const Timing every = timeProgram(shorter, 1, 3);
+    const Timing blocks = timeProgram(shorter, 500, 3);
+    if (!ok("sum loop, engine, quota 1", every, 500000500000.0, 0) ||
+        !ok("sum loop, engine, quota 500", blocks, 500000500000.0, 0))
+        return;
+    std::printf("sum loop, engine, quota 1: %.2f ns/command, %.1f ns per return and re-entry\n",
+                every.seconds / every.commands * 1e9, (every.seconds - blocks.seconds) / every.commands * 1e9);
+}
+
+// Square root, natural logarithm and sine of the counter, summed.
+void functionLoop() {
+    const int n = 1000000;
+    const std::string program = "0x1 0n1 :L1 " + std::to_string(n) + " LX1I_ X1 r le s ni1 G1 _ N1";
+    long double expect = 0;
+    for (int i = 1; i <= n; ++i) expect += std::sin(std::log(std::sqrt((long double)i)));
+    const Timing t = timeProgram(program, 500);
+    if (!ok("function loop, engine", t, double(expect), 1e-9)) return;
+    std::printf("function loop (r le s), engine, commands: %.0f commands\n", t.commands);
+    std::printf("function loop (r le s), engine, run time: %.3f s\n", t.seconds);
+    std::printf("function loop (r le s), engine: %.2f ns/command\n", t.seconds / t.commands * 1e9);
 }
 
 void fill(Arrays& a, std::mt19937& g, int last, int n, int zeros) {
@@ -135,6 +181,7 @@ void divide(int n, int divisorLimbs) {
 
 int main() {
     sumLoop();
+    functionLoop();
     for (int n : {10, 100, 1500}) multiply(n);
     for (int n : {10, 100, 1500}) {
         divide(n, (n + 1) / 2);

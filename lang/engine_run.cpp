@@ -11,11 +11,21 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 namespace morva {
 namespace {
 
 const QString kDLLPg = QStringLiteral("DLLPg");
+
+// The monotonic clock at the kernel tick's grain (a few ms): a fraction of
+// the precise clock's cost, which counts when the engine returns after every
+// step, and fine enough to ration yields to one in 10 ms.
+int64_t coarseMs() {
+    timespec ts;
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) return Core::nowMs();
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 } // namespace
 
@@ -86,7 +96,7 @@ void Interp::KepStDllTr() {
 void Interp::engineYield() {
     // Esc and Program Off answer at once, but a small step quota must not
     // turn the run into event processing.
-    const int64_t now = nowMs();
+    const int64_t now = coarseMs();
     if (now - w.en.lastYieldMs >= 10) {
         w.en.lastYieldMs = now;
         h.yield();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -206,4 +207,41 @@ TEST(EngineBridge, HandBacksReturnToTheSameLoop) {
     EXPECT_EQ(calls, handBacks + 1);
     EXPECT_EQ(highest - lowest, 0u);
     EXPECT_NE(r.lbl(Lbl3).find("VB200000"), std::string::npos) << r.lbl(Lbl3);
+}
+
+namespace {
+
+// Returns at the step quota `quotaReturns` times, each call taking at least
+// a millisecond, then ends the text.
+long quotaReturns = 0;
+
+int32_t slowQuota(int32_t, int32_t*, int32_t* EngCtl, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
+                  int32_t*, double*, double*, double*, uint8_t*) {
+    EngCtl[150] = 0;
+    EngCtl[152] = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(1)) {
+    }
+    return quotaReturns-- > 0 ? 10 : 99;
+}
+
+} // namespace
+
+TEST(EngineBridge, QuotaReturnsYieldAboutEveryTenMilliseconds) {
+    // Esc must be served while the engine returns at its quota, but not on
+    // every return: a quota of 1 would turn the run into event processing.
+    quotaReturns = 150;
+    Runner r;
+    r.wb->en.entryOverride = slowQuota;
+    int yields = 0;
+    r.host.onYield = [&] { ++yields; };
+    r.host.edit(QStringLiteral("1"));
+    const auto t0 = std::chrono::steady_clock::now();
+    r.in.KepStDll_Click();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_FALSE(r.failed()) << r.out();
+    EXPECT_GE(ms, 150.0);
+    // Ten milliseconds apart, counted on a clock of a few milliseconds' grain.
+    EXPECT_GE(yields, 4) << ms << " ms";
+    EXPECT_LE(yields, 3 + int(ms / 10)) << ms << " ms";
 }
