@@ -1,7 +1,13 @@
 // The exported entry point. The caller's floating-point environment is
-// saved, the engine runs with round-to-nearest at full 64-bit precision
-// (whatever precision the caller had set), and the environment is restored
-// before returning.
+// kept: the engine runs with round-to-nearest at full 64-bit precision
+// (whatever precision the caller had set), and the caller finds its control
+// words and exception flags as it left them.
+//
+// The main program calls in again every few hundred steps, so the common
+// case is cheap: a caller already in the engine's modes with no x87 flag
+// raised (Linux's defaults) costs three stores, a clear of the flags the
+// engine raised and one load. Anything else saves and restores the whole x87
+// environment.
 #include "engine/engine.h"
 
 namespace {
@@ -15,6 +21,9 @@ struct X87Env {
     return e.run();
 }
 
+constexpr uint16_t kCw = 0x037F;      // all exceptions masked, 64-bit precision, round to nearest
+constexpr uint32_t kMxcsr = 0x1F80;   // the same for the SSE unit
+
 } // namespace
 
 extern "C" [[gnu::visibility("default")]] int32_t SbDl(int32_t /*mode*/, int32_t* IntReg, int32_t* EngCtl,
@@ -22,20 +31,29 @@ extern "C" [[gnu::visibility("default")]] int32_t SbDl(int32_t /*mode*/, int32_t
                                                        int32_t* MMmry, int32_t* ExtWk, int32_t* XMmryExt,
                                                        double* NMmry, double* GrfCell, double* TmpReg,
                                                        uint8_t* PgByte) noexcept {
-    X87Env saved;
+    uint16_t cw, sw;
     uint32_t savedMxcsr;
-    asm volatile("fnstenv %0" : "=m"(saved) : : "memory");
+    asm volatile("fnstcw %0" : "=m"(cw) : : "memory");
+    asm volatile("fnstsw %0" : "=m"(sw) : : "memory");
     asm volatile("stmxcsr %0" : "=m"(savedMxcsr) : : "memory");
-    const uint16_t cw = 0x037F;     // all exceptions masked, 64-bit precision, round to nearest
-    const uint32_t mxcsr = 0x1F80;  // the same for the SSE unit
-    asm volatile("fninit\n\tfldcw %0" : : "m"(cw) : "memory");
-    asm volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory");
+    // Masks, precision and rounding as the engine wants them, and no flag
+    // (nor stack fault) of the caller's that a clear at the end would lose.
+    const bool fast = (cw & 0x0F3F) == (kCw & 0x0F3F) && (sw & 0x7F) == 0;
+    X87Env saved;
+    if (!fast) {
+        asm volatile("fnstenv %0" : "=m"(saved) : : "memory");
+        asm volatile("fninit\n\tfldcw %0" : : "m"(kCw) : "memory");
+    }
+    if ((savedMxcsr & ~0x3Fu) != kMxcsr) asm volatile("ldmxcsr %0" : : "m"(kMxcsr) : "memory");
 
     const kep::Arrays a{IntReg, EngCtl, CallStk, EngErr, LblPos, MMmry, ExtWk, XMmryExt,
                         NMmry, GrfCell, TmpReg, PgByte};
     const int32_t code = runEngine(a);
 
     asm volatile("ldmxcsr %0" : : "m"(savedMxcsr) : "memory");
-    asm volatile("fldenv %0" : : "m"(saved) : "memory");
+    if (fast)
+        asm volatile("fnclex" : : : "memory");
+    else
+        asm volatile("fldenv %0" : : "m"(saved) : "memory");
     return code;
 }

@@ -334,6 +334,43 @@ TEST(EngineFpu, ControlWordRestoredAndFullPrecisionWhateverTheCallerSet) {
     EXPECT_EQ(r.Y(), 1.0L / 3);
 }
 
+uint16_t statusFlags() {
+    uint16_t sw;
+    asm volatile("fnstsw %0" : "=m"(sw));
+    return sw & 0x3F;
+}
+
+// The engine raises flags (an inexact quotient and root, a division by
+// zero); the caller must find its own flags as it left them, whether it
+// had none (the cheap entry) or some (the full save), on the x87 and the
+// SSE unit alike.
+TEST(EngineFpu, TheCallersExceptionFlagsAreKept) {
+    for (const bool callerFlags : {false, true}) {
+        SCOPED_TRACE(callerFlags ? "caller had flags" : "caller had none");
+        Kep r;
+        r.start("1/3= 2r 1/0=");
+        asm volatile("fnclex");
+        const uint32_t mxClean = mxcsr() & ~0x3Fu;
+        setMxcsr(mxClean);
+        if (callerFlags) {
+            volatile long double one = 1, three = 3;
+            volatile long double q = one / three;   // x87 inexact
+            (void)q;
+            setMxcsr(mxClean | 0x04);               // SSE division by zero
+        }
+        const uint16_t swBefore = statusFlags();
+        const uint32_t mxBefore = mxcsr();
+        r.go();
+        const uint16_t swAfter = statusFlags();
+        const uint32_t mxAfter = mxcsr();
+        asm volatile("fnclex");
+        setMxcsr(mxClean);
+        EXPECT_EQ(swAfter, swBefore);
+        EXPECT_EQ(mxAfter, mxBefore);
+        EXPECT_EQ(swBefore != 0, callerFlags);
+    }
+}
+
 TEST(EngineTransfer, CharactersAboveLatin1) {
     Kep r;
     // U+4E0D has the low byte of a carriage return: transferred as 0x7F it
