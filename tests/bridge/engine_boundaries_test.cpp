@@ -149,7 +149,7 @@ TEST(EngineBoundaries, LabelNumbers) {
         {"through X, -0.5 is label 0", "0.5~x1 GX1 9 :L0 7", " 7", " 7"},
         // A negative label: the interpreter's table ends, the engine's range.
         {"through M, negative", "-1m1 GM1", "fault 9 Cnt1", dllErr(gX, 8)},
-        {"label scan", ":L10000 5", " 5", " 5"},
+        {"label scan", ":L10000 5 ", " 5", " 5"},
         {"label scan", ":L10001 5", vbErr("   範囲外  :LX  0 ≦ X ≦ 10000", 1), dllErr("範囲外  :LX  0 ≦ X ≦ 10000", 7)},
     });
 }
@@ -268,6 +268,12 @@ TEST(EngineBoundaries, CommandsThatTakeAnIntegerFromX) {
         {"setting", "4294967294.8/2= #OtCnt", vbErr(hash, 22), vbErr(hash, 22)},
         {"setting", "-4294967296/2= #OtCnt 1", " 1", " 1"},
         {"setting", "-4294967296.8/2= #OtCnt", vbErr(hash, 23), vbErr(hash, 23)},
+        // "U" takes X itself within 0..10000 and reads the label X rounded.
+        {"U", "10000 U0N0 N0' E\r\n:L10000 5 ", " 5", " 5"},
+        {"U, tie down", "0.5 U0N0 N0' E\r\n:L0 5 ", " 5", " 5"},
+        {"U", "10000.4 U0N0 E\r\n:L10000 5 ", vbErr(" U  範囲外  :LX  0 ≦ X ≦ 10000", 9),
+         dllErr("範囲外  :LX  0 ≦ X ≦ 10000", 9)},
+        {"U", "0.3~ U0N0 E\r\n:L0 5 ", vbErr(" U  範囲外  :LX  0 ≦ X ≦ 10000", 6), dllErr("範囲外  :LX  0 ≦ X ≦ 10000", 6)},
         // gJ takes |IntX|.
         {"gJ", "22000 gJ 5", " 5", " 5"},
         {"gJ", "-22000 gJ 5", " 5", " 5"},
@@ -279,4 +285,76 @@ TEST(EngineBoundaries, CommandsThatTakeAnIntegerFromX) {
         {"gc", "16777215 gc 5", " 5", " 5"},
         {"gc", "16777216 gc", vbErr(" 16M色(0～FFFF) ", 11), dllErr("16M色(0～FFFF) ", 11)},
     });
+}
+
+TEST(EngineBoundaries, InsideAGraphSegment) {
+    NEEDS_ENGINE();
+    // The engine runs a segment from its own buffer, with its own labels and
+    // positions counted from the segment's start.
+    check({
+        {"cell", "gS 5n2050 N2050 gE", " 5", " 5"},
+        {"cell", "gS N2051 gE", vbErr(mnx(kN), 8), dllErr(kN, 8)},
+        {"label 0", "gS G0 9 :L0 7 gE", " 7", " 7"},
+        {"label", "gS G10001 gE", vbErr(" G  範囲外  :LX  0 ≦ X ≦ 10000", 9), dllErr("範囲外   GX  0 ≦ X ≦ 10000", 9)},
+        {"brackets", "gS " + std::string(50, '(') + "7" + std::string(50, ')') + " gE", " 7", " 7"},
+        {"brackets", "gS " + std::string(51, '(') + " gE", vbErr(" カッコは 50重 まで", 54), dllErr("カッコは 50重 まで", 54)},
+    });
+}
+
+TEST(EngineBoundaries, CommandsHandedBackWithTheEnginesX) {
+    NEEDS_ENGINE();
+    const std::string jEr = " J  範囲外   JX  0 ≦ X ≦ 22000";
+    const std::string hEr = " X @h  範囲外   -2147483648 ≦ X ≦ 2147483647";
+    check({
+        {"J cell from X, tie down", "22000.5 JC", " 0", " 0"},
+        {"J cell from X, past the tie", "22000.6 JC", vbErr(jEr, 10), vbErr(jEr, 10)},
+        {"J cell from X, -0.5 is cell 0", "0.5~ JC", " 0", " 0"},
+        {"J cell from X, negative", "0.6~ JC", vbErr(jEr, 7), vbErr(jEr, 7)},
+        {"hook", "4294967294/2= @h' E", "7FFFFFFF[H]", "7FFFFFFF[H]"},
+        {"hook", "4294967294.8/2= @h'", vbErr(hEr, 19), vbErr(hEr, 19)},
+    });
+}
+
+TEST(EngineBoundaries, FunctionLimits) {
+    NEEDS_ENGINE();
+    const char* const big = "±10^+308 < tmp(DLL)";
+    check({
+        // The interpreter checks |X| itself; the engine rounds first.
+        {"A", "4932.5A", vbErr(" 範囲外   X A  |X| ≦ 308", 7), " 0.001", big},
+        {"A", "4932.6A", vbErr(" 範囲外   X A  |X| ≦ 308", 7), dllErr("範囲外   10^X  -4931 ≦ X ≦ +4932", 7)},
+        {"B", "16380.9B", vbErr(" 範囲外   X B  |X| ≦ 1023", 8), " 0.001", big},
+        {"B", "16381B", vbErr(" 範囲外   X B  |X| ≦ 1023", 6), dllErr("範囲外   X B  -16380 ≦ X ≦ +16380", 6)},
+        {"factorial", "170.9! 1", " 1", " 1"},
+        {"factorial", "1754.4! 1", vbErr(" 範囲外   X!   X ≦ 170", 7), " 1"},
+    });
+}
+
+TEST(EngineBoundaries, LongNumberSizes) {
+    NEEDS_ENGINE();
+    // Limb counts 1..1500 and operands that end at most at M20050 with all
+    // their limbs above M100. The interpreter knows no "V".
+    struct Case {
+        const char* path;
+        std::string program;
+        std::string dll;
+    };
+    const std::vector<Case> cases = {
+        {"1500 limbs", "1500m50 20050m41 20050m42 20050m43 V+ M0", " 0"},
+        {"1501 limbs", "1501m50 20050m41 20050m42 20050m43 V+", dllErr("V+  0 < M50 ≦ 1500", 37)},
+        {"lowest operand", "5m50 105m41 105m42 105m43 V+ M0", " 0"},
+        {"operand past M20050", "5m50 20051m41 200m42 200m43 V+", dllErr("範囲外   MX  0 ≦ X ≦ 20050", 30)},
+        {"product, lowest result", "5m50 105m51 105m52 100m54 111m53 V* 7", " 7"},
+        {"clear to the last cell", "7m20050 20050m75 20050m76 VZ M20050", " 0"},
+        {"clear past the last cell", "20050m75 20051m76 VZ", dllErr("範囲外   MX  0 ≦ X ≦ 20050", 20)},
+        {"copy to the last cell", "7m105 105m71 105m72 20050m73 VC M20050", " 7"},
+        {"copy past the last cell", "105m71 106m72 20050m73 VC", dllErr("範囲外   MX  0 ≦ X ≦ 20050", 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + ": " + c.program);
+        EngineRunner vb, dll;
+        vb.run(QString::fromStdString(c.program));
+        dll.f12(QString::fromStdString(c.program));
+        EXPECT_EQ(outcome(vb), vbErr(" V   DLLのとき有効", int(c.program.find('V')) + 1));
+        EXPECT_EQ(outcome(dll), c.dll);
+    }
 }

@@ -282,3 +282,23 @@ TEST(Boundaries, NumberFromATextIntoMemoryM) {
         }
     }
 }
+
+TEST(Boundaries, FunctionArguments) {
+    check({
+        // "A" and "B" check |X| itself, before rounding or truncating it.
+        ok("A", "308~A", " 1E-308"),
+        bad("A", "308.1A", " 範囲外   X A  |X| ≦ 308", 6, "ErMsg"),
+        bad("A", "308.1~A", " 範囲外   X A  |X| ≦ 308", 7, "ErMsg"),
+        ok("B", "1023B", " 8.98846567431158E+307"),
+        bad("B", "1023.1B", " 範囲外   X B  |X| ≦ 1023", 7, "ErMsg"),
+        ok("B", "1023~B", " 1.1125369292536E-308"),
+        bad("B", "1023.1~B", " 範囲外   X B  |X| ≦ 1023", 8, "ErMsg"),
+        // "!" truncates first: -0.9 becomes 0.
+        ok("factorial", "0.9~!", " 1"),
+        bad("hyperbolic", "709.71hs", " hs  x(709.71) > 709.7", 8, "ErMsg"),
+    });
+    Runner r;
+    r.run("709.7hs");
+    EXPECT_FALSE(r.failed()) << r.out();
+    EXPECT_NEAR(r.X(), std::sinh(709.7), 1e-12 * std::sinh(709.7));
+}
