@@ -122,6 +122,8 @@ TEST(EngineBoundaries, LoopAndConditionCells) {
         {"short", "0 zN2051=_ 7 _", " 7", dllErr(kN, 8)},
         {"five digits", "0 zM20050=_ 7 _", " 7", " 7"},
         {"five digits", "0 zM20051=_ 7 _", " 7", dllErr(kM, 9)},
+        {"through N, tie down", "1050.5n5 5 LXN5I_ 7", " 7", " 7"},
+        {"through N, past the tie", "1050.6n5 5 LXN5I_ 7", " 7", dllErr(kX, 15)},
         {"through M", "2050m1 0 zNM1=_ 7 _", " 7", " 7"},
         {"through M", "2051m1 0 zNM1=_ 7 _", " 7", dllErr(kN, 13)},
     });
@@ -241,6 +243,11 @@ TEST(EngineBoundaries, IntegerMirrorAtTheEdgesOf32Bits) {
         {"split, long form", "4294967294.8/2= >", 214748364, 214748364},
         {"split", "-4294967295/2= >", min, min},
         {"split, long form", "-4294967296.8/2= >", -214748364, -214748364},
+        // An exponent: the interpreter truncates the literal, the engine
+        // rounds the scaled X, both within 32 bits only.
+        {"exponent", "21474836465E-1", 2147483646, 2147483646},
+        {"exponent", "21474836475E-1", 2147483647, 7},
+        {"exponent", "-21474836485E-1", min, 7},
         {"hexadecimal", "h7FFFFFFF", 2147483647, 2147483647},
         {"hexadecimal, two's complement in F11 only", "h80000000", min, 7},
     };
