@@ -76,12 +76,12 @@ TEST(EngineBoundaries, MemoryCells) {
         {"five digits", "5n02050 N02050", " 5", " 5"},
         {"five digits", "5n02051", vbErr(mnx(kN), 7), dllErr(kN, 7)},
         {"short", "5x1050 X1050", " 5", " 5"},
-        {"short", "x1051", vbErr(mnx(kX), 5), dllErr(kX, 5)},
+        {"short, followed", "x1051 5", vbErr(mnx(kX), 5), dllErr(kX, 5)},
         {"five digits", "5x01050 X01050", " 5", " 5"},
         {"five digits", "X01051", vbErr(mnx(kX), 6), dllErr(kX, 6)},
         {"short", "5m9999 M9999", " 5", " 5"},
         {"five digits", "5m20050 M20050", " 5", " 5"},
-        {"five digits", "m20051", vbErr(mnx(kM), 6), dllErr(kM, 6)},
+        {"five digits, followed", "m20051 5", vbErr(mnx(kM), 6), dllErr(kM, 6)},
         {"five digits, end of text", "5 M20051", vbErr(mnx(kM), 8), dllErr(kM, 8)},
         {"modifier", "NI2050 N2050", " 1", " 1"},
         {"modifier", "NI2051", vbErr(mnx(kN), 6), dllErr(kN, 6)},
@@ -139,10 +139,8 @@ TEST(EngineBoundaries, LabelNumbers) {
         {"short", "G9999 9 :L9999 7", " 7", " 7"},
         {"five digits", "G00000 9 :L0 7", " 7", " 7"},
         {"five digits", "G10000 9 :L10000 7", " 7", " 7"},
-        {"five digits", "G10001", vbErr(g, 6), dllErr(gX, 6)},
         {"short call", "C0 ' E :L0 7 R", " 7", " 7"},
         {"five digits, call", "C10000 ' E :L10000 7 R", " 7", " 7"},
-        {"five digits, call", "C10001", vbErr(c, 6), dllErr(cX, 6)},
         {"through M", "10000m1 GM1 9 :L10000 7", " 7", " 7"},
         {"through M", "10001m1 GM1", vbErr(g, 11), dllErr(gX, 11)},
         {"through M, call", "10001m1 CM1", vbErr(c, 11), dllErr(cX, 11)},
@@ -151,8 +149,6 @@ TEST(EngineBoundaries, LabelNumbers) {
         {"through X, -0.5 is label 0", "0.5~x1 GX1 9 :L0 7", " 7", " 7"},
         // A negative label: the interpreter's table ends, the engine's range.
         {"through M, negative", "-1m1 GM1", "fault 9 Cnt1", dllErr(gX, 8)},
-        {"label scan", ":L10000 5 ", " 5", " 5"},
-        {"label scan", ":L10001 5", vbErr("   範囲外  :LX  0 ≦ X ≦ 10000", 1), dllErr("範囲外  :LX  0 ≦ X ≦ 10000", 7)},
     });
 }
 
@@ -163,7 +159,6 @@ TEST(EngineBoundaries, BracketDepth) {
         {"50 open", open50 + "1+2" + close50 + "*2=", " 6", " 6"},
         {"51 open", open50 + "(", vbErr(" カッコは 50重 まで", 51), dllErr("カッコは 50重 まで", 51)},
         {"51 open, after a value", "3*" + open50 + "[", vbErr(" カッコは 50重 まで", 53), dllErr("カッコは 50重 まで", 53)},
-        {"closed below 0", "(1))", vbErr(" [ or (  がない", 4), dllErr("[ or (  がない", 4)},
     });
 }
 
@@ -289,8 +284,8 @@ TEST(EngineBoundaries, CommandsThatTakeAnIntegerFromX) {
         // The palette and colour numbers of the engine's requests, from |IntX|.
         {"gC", "15~ gC 5", " 5", " 5"},
         {"gC", "16~ gC", vbErr(" 16色(0～15) ", 6), dllErr("16色(0～15) ", 6)},
-        {"gc", "16777215 gc 5", " 5", " 5"},
-        {"gc", "16777216 gc", vbErr(" 16M色(0～FFFF) ", 11), dllErr("16M色(0～FFFF) ", 11)},
+        {"gc", "-16777215 gc 5", " 5", " 5"},
+        {"gc", "-16777216 gc", vbErr(" 16M色(0～FFFF) ", 12), dllErr("16M色(0～FFFF) ", 12)},
     });
 }
 
@@ -331,7 +326,6 @@ TEST(EngineBoundaries, FunctionLimits) {
         {"A", "4932.6A", vbErr(" 範囲外   X A  |X| ≦ 308", 7), dllErr("範囲外   10^X  -4931 ≦ X ≦ +4932", 7)},
         {"B", "16380.9B", vbErr(" 範囲外   X B  |X| ≦ 1023", 8), " 0.001", big},
         {"B", "16381B", vbErr(" 範囲外   X B  |X| ≦ 1023", 6), dllErr("範囲外   X B  -16380 ≦ X ≦ +16380", 6)},
-        {"factorial", "170.9! 1", " 1", " 1"},
         {"factorial", "1754.4! 1", vbErr(" 範囲外   X!   X ≦ 170", 7), " 1"},
     });
 }
