@@ -276,6 +276,12 @@ TEST(EngineBoundaries, CommandsThatTakeAnIntegerFromX) {
         {"U", "10000.4 U0N0 E\r\n:L10000 5 ", vbErr(" U  範囲外  :LX  0 ≦ X ≦ 10000", 9),
          dllErr("範囲外  :LX  0 ≦ X ≦ 10000", 9)},
         {"U", "0.3~ U0N0 E\r\n:L0 5 ", vbErr(" U  範囲外  :LX  0 ≦ X ≦ 10000", 6), dllErr("範囲外  :LX  0 ≦ X ≦ 10000", 6)},
+        // M cells stay 32-bit: the interpreter reports the overflow, the
+        // engine's integer cells wrap.
+        {"M count", "2147483647m1 MI1 M1", "fault 6 Mmry", "-2147483648"},
+        {"M count", "-2147483648m1 MD1 M1", "fault 6 Mmry", " 2147483647"},
+        {"M add", "2147483647m1 1 mi1 M1", "fault 6 Mmry", "-2147483648"},
+        {"M loop step", "2147483647m1 0 LM1I_ M1", "fault 6 CntL", "-2147483648"},
         // gJ takes |IntX|.
         {"gJ", "22000 gJ 5", " 5", " 5"},
         {"gJ", "-22000 gJ 5", " 5", " 5"},
