@@ -282,11 +282,13 @@ void Interp::jRcTr() {
 
 void Interp::UTr() {
     try {
-        const double label = std::nearbyint(w.X());
-        if (!(label >= 0 && label <= 10000)) {
+        // X itself must lie in 0..10000 (10000.4 and -0.3 are refused, as
+        // in the engine); the label is X rounded.
+        if (!(w.X() >= 0 && w.X() <= 10000)) {
             err(QStringLiteral("U"), QStringLiteral("LEr"), kURc);
             return;
         }
+        const double label = std::nearbyint(w.X());
         const int32_t p = w.LblPt[size_t(label)];
         if (!(p > 1 && p < w.PgLen)) {
             err(QStringLiteral("U  Lbl"), kErMsg, kURc);

@@ -368,7 +368,9 @@ void Interp::JTr() {
             if (c == u'N') {
                 w.NMmry[size_t(a)] = w.NmbrVal;
             } else {
-                if (!inIntRange(std::nearbyint(w.NmbrVal))) {
+                // The number itself must lie within 32 bits, as for "#":
+                // 2147483647.4 is refused although it rounds into range.
+                if (!inIntRange(w.NmbrVal)) {
                     err(QStringLiteral("J"), QStringLiteral("TmpMEr"), j.proc);
                     return;
                 }
