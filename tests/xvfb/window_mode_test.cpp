@@ -3,9 +3,11 @@
 // window manager's properties.
 #include "app/x11_window_mode.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -57,21 +59,42 @@ public:
         wm_.setProcessEnvironment(env_);
         wm_.start(QStringLiteral("openbox"), {});
         if (!wm_.waitForStarted(5000)) return *why = QStringLiteral("openbox did not start"), false;
-        for (int i = 0; i < 100; ++i) {
-            if (!windows(root_, "_NET_SUPPORTING_WM_CHECK").empty()) return true;
-            QThread::msleep(100);
-        }
-        return *why = QStringLiteral("openbox did not come up"), false;
+        // The window manager manages windows once a window of ours is in its
+        // list; before that a mapped window may stay unmanaged.
+        const xcb_window_t probe = xcb_generate_id(c_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        xcb_map_window(c_, probe);
+        xcb_flush(c_);
+        auto listed = [&] {
+            const std::vector<uint32_t> l = windows(root_, "_NET_CLIENT_LIST");
+            return std::find(l.begin(), l.end(), probe) != l.end();
+        };
+        const bool up = eventually(listed);
+        xcb_destroy_window(c_, probe);
+        xcb_flush(c_);
+        if (!up) return *why = QStringLiteral("openbox did not come up"), false;
+        return eventually([&] { return !listed(); }) || (*why = QStringLiteral("openbox hangs"), false);
     }
     xcb_connection_t* connection() const { return c_; }
     xcb_window_t root() const { return root_; }
 
     // Starts a program on this display; its process id, 0 when it did not start.
-    qint64 run(const QString& program, const QStringList& args) {
+    qint64 run(const QString& program, const QStringList& args, const QString& home = {}) {
         QProcess p;
         p.setProgram(program);
         p.setArguments(args);
-        p.setProcessEnvironment(env_);
+        QProcessEnvironment e = env_;
+        if (!home.isEmpty()) {
+            e.insert(QStringLiteral("HOME"), home);
+            e.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+            e.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+            e.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+            e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        }
+        p.setProcessEnvironment(e);
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
         qint64 pid = 0;
@@ -100,6 +123,18 @@ public:
         return out;
     }
     std::vector<uint32_t> windows(xcb_window_t w, const char* name) { return values(w, name); }
+    // The managed window whose WM_CLASS instance is `instance`.
+    xcb_window_t client(const char* instance) {
+        for (uint32_t w : windows(root_, "_NET_CLIENT_LIST")) {
+            xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+            const bool is = r && r->format == 8 && xcb_get_property_value_length(r) > 0 &&
+                            std::strcmp(static_cast<const char*>(xcb_get_property_value(r)), instance) == 0;
+            std::free(r);
+            if (is) return w;
+        }
+        return XCB_WINDOW_NONE;
+    }
     bool hasState(xcb_window_t w, const char* state) {
         const std::vector<uint32_t> s = values(w, "_NET_WM_STATE");
         return std::find(s.begin(), s.end(), atom(state)) != s.end();
@@ -200,4 +235,32 @@ TEST(XvfbWindowMode, StartedProgramGetsTheModeFromTheWindowManager) {
     // No window at all: the watch gives up quietly at its time.
     EXPECT_EQ(watchStart(x, WindowMode::Maximized, [&] { return x.run(QStringLiteral("/bin/true"), {}); }, 500),
               std::optional<xcb_window_t>(XCB_WINDOW_NONE));
+}
+
+// From the program text to the window manager: the workbench started with a
+// program that runs at once, whose "%A" lines ask for a maximised and a
+// minimised xlogo.
+TEST(XvfbWindowMode, ControlCommandStartsProgramsMaximisedAndMinimised) {
+    XServer x;
+    QString why;
+    if (!x.start(&why)) GTEST_SKIP() << "no X session for the window mode: " << why.toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString prog = home.filePath(QStringLiteral("start.txt"));
+    QFile f(prog);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("5 #ExctF;xlogo -name big 2#\r\n6 #ExctF;xlogo -name small 1#\r\n%A5 %A6 E\r\n");
+    f.close();
+    ASSERT_GT(x.run(QStringLiteral(MORVA_BIN), {prog + QStringLiteral(" *0#")}, home.path()), 0);
+
+    xcb_window_t big = XCB_WINDOW_NONE, small = XCB_WINDOW_NONE;
+    ASSERT_TRUE(x.eventually([&] { return (big = x.client("big")) && (small = x.client("small")); }))
+        << "the programs' windows did not come";
+    EXPECT_TRUE(x.eventually([&] {
+        return x.hasState(big, "_NET_WM_STATE_MAXIMIZED_VERT") && x.hasState(big, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    }));
+    EXPECT_TRUE(x.eventually([&] { return x.wmState(small) == 3; })) << x.wmState(small);
+    EXPECT_FALSE(x.hasState(small, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_EQ(x.wmState(big), 1u);
 }
