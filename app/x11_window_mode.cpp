@@ -7,6 +7,7 @@
 
 #include <xcb/res.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,6 +41,25 @@ std::map<qint64, qint64> parents() {
         m[pid] = fields[1].toLongLong();
     }
     return m;
+}
+
+// The children of a process from each of its threads' lists; false when
+// the kernel keeps no such lists.
+bool childrenOf(qint64 pid, std::set<qint64>* out) {
+    const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList tids = QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    bool listed = false;
+    for (const QString& t : tids) {
+        QFile f(task + QChar('/') + t + QStringLiteral("/children"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        listed = true;
+        for (const QByteArray& c : f.readAll().split(' ')) {
+            bool ok = false;
+            const qint64 child = c.trimmed().toLongLong(&ok);
+            if (ok) out->insert(child);
+        }
+    }
+    return listed || tids.isEmpty();   // a process that has ended has no children to list
 }
 
 } // namespace
@@ -128,7 +148,32 @@ qint64 X11WindowMode::pidOf(xcb_window_t w) {
     return qint64(*static_cast<const uint32_t*>(xcb_get_property_value(p.get())));
 }
 
+bool X11WindowMode::mainWindow(xcb_window_t w) {
+    Reply<xcb_get_property_reply_t> t(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (t && xcb_get_property_value_length(t.get()) > 0) return false;
+    Reply<xcb_get_property_reply_t> types(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 32), nullptr));
+    if (!types || types->format != 32 || xcb_get_property_value_length(types.get()) == 0) return true;
+    const auto* a = static_cast<const xcb_atom_t*>(xcb_get_property_value(types.get()));
+    const xcb_atom_t normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    return std::find(a, a + xcb_get_property_value_length(types.get()) / 4, normal) !=
+           a + xcb_get_property_value_length(types.get()) / 4;
+}
+
 void X11WindowMode::addChildren() {
+    std::set<qint64> todo = family_;
+    while (!todo.empty()) {
+        std::set<qint64> found;
+        for (qint64 pid : todo)
+            if (!childrenOf(pid, &found)) return addChildrenFromParents();
+        todo.clear();
+        for (qint64 c : found)
+            if (family_.insert(c).second) todo.insert(c);
+    }
+}
+
+void X11WindowMode::addChildrenFromParents() {
     const std::map<qint64, qint64> pp = parents();
     for (bool grew = true; grew;) {
         grew = false;
@@ -144,7 +189,7 @@ void X11WindowMode::tick() {
     for (xcb_window_t w : clients()) {
         if (before_.count(w)) continue;
         auto it = pids_.find(w);
-        if (it == pids_.end()) it = pids_.emplace(w, pidOf(w)).first;
+        if (it == pids_.end()) it = pids_.emplace(w, mainWindow(w) ? pidOf(w) : 0).first;
         if (it->second > 0 && family_.count(it->second)) {
             apply(w);
             return finish(w);

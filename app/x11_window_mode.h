@@ -4,11 +4,12 @@
 // window the program maps is looked for and the window manager is asked to
 // maximise, iconify or activate it (EWMH / ICCCM client messages).
 //
-// The program's window is known by the process that owns it: the X server's
-// resource extension names the client's process, else the window's
-// _NET_WM_PID. A program that starts its window from a child process is
-// found through the children of the started process (/proc), as long as they
-// are seen while their parents live. Nothing is touched when no window
+// The program's window is its first normal top-level window (no splash, no
+// dialog) owned by the started process: the X server's resource extension
+// names the client's process, else the window's _NET_WM_PID. A program that
+// starts its window from a child process is found through the children of
+// the started process (/proc), as long as they are seen while their parents
+// live. Nothing is touched when no window
 // comes before the time is up (a program handing its file to one already
 // running, a window on another machine).
 #include "base/host.h"
@@ -52,7 +53,10 @@ private:
     std::vector<xcb_window_t> clients();
     // The process of a window: the server's word, else _NET_WM_PID of this host.
     qint64 pidOf(xcb_window_t w);
+    // A splash, a dialog or a window standing for another is no program's main window.
+    bool mainWindow(xcb_window_t w);
     void addChildren();
+    void addChildrenFromParents();
     void finish(xcb_window_t w);
     xcb_atom_t atom(const char* name);   // interned once
 

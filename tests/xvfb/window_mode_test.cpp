@@ -3,6 +3,7 @@
 // window manager's properties.
 #include "app/x11_window_mode.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -263,4 +264,46 @@ TEST(XvfbWindowMode, ControlCommandStartsProgramsMaximisedAndMinimised) {
     EXPECT_TRUE(x.eventually([&] { return x.wmState(small) == 3; })) << x.wmState(small);
     EXPECT_FALSE(x.hasState(small, "_NET_WM_STATE_MAXIMIZED_VERT"));
     EXPECT_EQ(x.wmState(big), 1u);
+}
+
+// A dialog or a splash that comes first is not the program's window.
+TEST(XvfbWindowMode, DialogsAndSplashesAreLeftAlone) {
+    XServer x;
+    QString why;
+    if (!x.start(&why)) GTEST_SKIP() << "no X session for the window mode: " << why.toStdString();
+    xcb_connection_t* c = x.connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto window = [&](auto&& before) {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x.root(), 0, 0, 50, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        before(w);
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
+    };
+    // Windows of this process, so the watch is given its own process id;
+    // the one the dialog stands for comes before the watch begins.
+    const xcb_window_t owner = window([](xcb_window_t) {});
+    ASSERT_TRUE(x.eventually([&] { return x.windows(x.root(), "_NET_CLIENT_LIST").size() == 1; }));
+    xcb_window_t dialog = XCB_WINDOW_NONE, splash = XCB_WINDOW_NONE, main = XCB_WINDOW_NONE;
+    const std::optional<xcb_window_t> asked = watchStart(x, WindowMode::Maximized, [&] {
+        dialog = window([&](xcb_window_t w) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                                &owner);
+        });
+        splash = window([&](xcb_window_t w) {
+            const xcb_atom_t type = x.atom("_NET_WM_WINDOW_TYPE_SPLASH");
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                                &type);
+        });
+        EXPECT_TRUE(x.eventually([&] { return x.windows(x.root(), "_NET_CLIENT_LIST").size() == 3; }));
+        main = window([](xcb_window_t) {});
+        return qint64(QCoreApplication::applicationPid());
+    });
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(*asked, main);
+    EXPECT_TRUE(x.eventually([&] { return x.hasState(main, "_NET_WM_STATE_MAXIMIZED_VERT"); }));
+    EXPECT_FALSE(x.hasState(dialog, "_NET_WM_STATE_MAXIMIZED_VERT"));
+    EXPECT_FALSE(x.hasState(splash, "_NET_WM_STATE_MAXIMIZED_VERT"));
 }
