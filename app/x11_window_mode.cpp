@@ -7,6 +7,8 @@
 
 #include <xcb/res.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +115,12 @@ std::vector<xcb_window_t> X11WindowMode::clients() {
 qint64 X11WindowMode::pidOf(xcb_window_t w) {
     if (resPid_ < 0) {
         resPid_ = 0;
-        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_res_id);
+        // Over a network (ssh -X) the server's processes are not this machine's.
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        const bool local = getsockname(xcb_get_file_descriptor(c_), reinterpret_cast<sockaddr*>(&addr), &len) == 0 &&
+                           addr.ss_family == AF_UNIX;
+        const xcb_query_extension_reply_t* ext = local ? xcb_get_extension_data(c_, &xcb_res_id) : nullptr;
         if (ext && ext->present) {
             Reply<xcb_res_query_version_reply_t> v(
                 xcb_res_query_version_reply(c_, xcb_res_query_version(c_, 1, 2), nullptr));

@@ -5,7 +5,7 @@
 // maximise, iconify or activate it (EWMH / ICCCM client messages).
 //
 // The program's window is its first normal top-level window (no splash, no
-// dialog) owned by the started process: the X server's resource extension
+// dialog) owned by the started process: a local X server's resource extension
 // names the client's process, else the window's _NET_WM_PID. A program that
 // starts its window from a child process is found through the children of
 // the started process (/proc), as long as they are seen while their parents
