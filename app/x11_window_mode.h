@@ -9,9 +9,9 @@
 // names the client's process, else the window's _NET_WM_PID. A program that
 // starts its window from a child process is found through the children of
 // the started process (/proc), as long as they are seen while their parents
-// live. Nothing is touched when no window
-// comes before the time is up (a program handing its file to one already
-// running, a window on another machine).
+// live. Nothing is touched when no window comes before the time is up (a
+// program handing its file to one already running, a window on another
+// machine).
 #include "base/host.h"
 
 #include <QByteArray>
