@@ -6,7 +6,8 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev qt6-base-dev qt6-base-dev-too
             qt6-multimedia-dev clang libclang-rt-14-dev qt6-translations-l10n xdg-utils \
             poppler-utils xvfb xauth openbox x11-utils xdotool imagemagick \
             libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc mdbtools postgresql \
-            qt6-serialport-dev socat libfreexl-dev pxlib-dev libspreadsheet-writeexcel-perl
+            qt6-serialport-dev socat libfreexl-dev pxlib-dev libspreadsheet-writeexcel-perl \
+            libxcb1-dev libxcb-res0-dev x11-apps
 
 # What only the benchmarks compare with; make test does not install it.
 BENCH_PACKAGES := lua5.4

@@ -8,6 +8,7 @@
 #include "app/menu_item.h"
 #include "comm/line.h"
 #include "app/process_start.h"
+#include "app/x11_window_mode.h"
 #include "app/status_label.h"
 #include "base/color.h"
 #include "graphics/graph.h"
@@ -772,9 +773,19 @@ void FMain::messageBox(const QString& text) {
     QMessageBox::information(this, windowTitle(), text);
 }
 
-bool FMain::startProgram(const QString& program, const QStringList& args, WindowMode, QString* why) {
-    // The window's size is the program's own business on this desktop.
-    return startOutsideProgram(program, args, why);
+bool FMain::startProgram(const QString& program, const QStringList& args, WindowMode mode, QString* why) {
+    // On X11 the window manager is asked for the mode once the program's
+    // window comes; other desktops leave the window to the program.
+    xcb_connection_t* x = X11WindowMode::appConnection();
+    X11WindowMode* watch = x ? new X11WindowMode(x, X11WindowMode::rootOf(x), mode, this) : nullptr;
+    qint64 pid = 0;
+    const bool started = startOutsideProgram(program, args, why, ChildStreams::Inherit, &pid);
+    if (!started || pid <= 0) {
+        delete watch;
+        return started;
+    }
+    if (watch) watch->watch(pid);
+    return true;
 }
 
 bool FMain::setClipboardText(const QString& text) {

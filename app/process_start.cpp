@@ -7,7 +7,7 @@
 namespace morva {
 
 bool startOutsideProgram(const QString& program, const QStringList& args, QString* why,
-                         ChildStreams streams) {
+                         ChildStreams streams, qint64* pid) {
     auto fail = [why](const char* reason) {
         if (why) *why = QString::fromUtf8(reason);
         return false;
@@ -29,7 +29,7 @@ bool startOutsideProgram(const QString& program, const QStringList& args, QStrin
         p.setStandardOutputFile(QProcess::nullDevice());
         p.setStandardErrorFile(QProcess::nullDevice());
     }
-    if (!p.startDetached()) return fail("起動できない");
+    if (!p.startDetached(pid)) return fail("起動できない");
     return true;
 }
 

@@ -10,7 +10,8 @@ enum class ChildStreams { Inherit, Discard };
 
 // Starts an outside program with an argument list (never through a shell)
 // and lets it run on its own; false with a reason when it did not start
-// ("見つからない" when there is no such program).
+// ("見つからない" when there is no such program). *pid, when asked for, is
+// the started process.
 bool startOutsideProgram(const QString& program, const QStringList& args, QString* why,
-                         ChildStreams streams = ChildStreams::Inherit);
+                         ChildStreams streams = ChildStreams::Inherit, qint64* pid = nullptr);
 }

@@ -137,7 +137,9 @@ public:
     virtual void messageBox(const QString& text) {}
 
     // --- outside programs: started with an argument list, never a shell.
-    //     False with a reason when it could not be started.
+    //     False with a reason when it could not be started. `mode` is the
+    //     window the program should open with (focus but when minimised); a
+    //     desktop that cannot ask for it leaves the window to the program.
     virtual bool startProgram(const QString& program, const QStringList& args,
                               WindowMode mode, QString* why) {
         if (why) *why = QStringLiteral("no desktop");
