@@ -115,14 +115,16 @@ void FMain_Load(Interp& in, TextOps& text, IniOps& ini, const QString& commandLi
     for (LabelId id : {Lbl1, Lbl2, Lbl3, Lbl5, Lbl6, Lbl9, Lbl10, Lbl11, Lbl12, LPgMssg, LCrMv,
                        LSrRrArLmt})
         in.clearLbl(id);
-    // 4. and 5.
+    // 4. and 5. The first start is known by the settings folder's absence,
+    // so it is settled before the data folder is made: the two may be one
+    // folder (XDG_CONFIG_HOME = XDG_DATA_HOME).
+    if (!ini.readOnly) prepareUserIni(w.paths.configDir, ini.iniPath, w.paths.shippedIni);
     ensureDir(w.paths.dataDir, false);
     const QStringList v = QSysInfo::kernelVersion().split(QChar('.'));
     w.OSVr = QStringLiteral("OSVr ") + v.value(0) + QChar('.') + v.value(1) + QChar('_') +
              QSysInfo::kernelType();
 
     // 6.
-    if (!ini.readOnly) prepareUserIni(w.paths.configDir, ini.iniPath, w.paths.shippedIni);
     if (!ini.INILoad()) return;
     // 7. Whatever the list says, start-up goes on.
     ini.readRecentFiles(nullptr);

@@ -289,6 +289,18 @@ TEST(StartUp, TheFirstStartCopiesTheShippedSettings) {
     EXPECT_EQ(b.wb->set.OtCnt, 33);
     EXPECT_EQ(QFileInfo(ini.iniPath).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
 
+    // The settings folder may be the data folder too.
+    {
+        TextBench one;
+        one.wb->paths.shippedIni = one.write(QStringLiteral("shipped.ini"), QByteArray("[Main]\r\nOtCnt=34\r\n"));
+        one.wb->paths.dataDir = one.wb->paths.configDir;
+        IniOps oneIni{one.in, one.ops};
+        oneIni.iniPath = one.wb->paths.iniPath();
+        FMain_Load(one.in, one.ops, oneIni, QString());
+        EXPECT_FALSE(one.failed()) << one.printed.join(QChar('|')).toStdString();
+        EXPECT_EQ(one.wb->set.OtCnt, 34);
+    }
+
     // Later the user's own file counts, even when it went missing.
     QFile::remove(ini.iniPath);
     FMain_Load(b.in, b.ops, ini, QString());
