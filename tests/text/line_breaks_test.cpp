@@ -1,0 +1,257 @@
+// Texts as files really come: CR LF, lone CR, lone LF and their mixes through
+// every place that reads or cuts at line breaks, and decode errors at the
+// exact byte offset after breaks and double-byte characters.
+#include "text/text_support.h"
+#include "text/pages.h"
+#include "base/cp932.h"
+#include "base/textfile.h"
+#include "db/csv.h"
+#include "print/layout.h"
+#include "settings/inifile.h"
+#include "lang/rec_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace morva;
+using morva::test::TextBench;
+
+namespace {
+
+QByteArray cp(const QString& t) { return cp932::encode(t).bytes; }
+
+// The break kinds a file can hold between two lines, and after the last.
+struct Break { const char* name; const char* text; };
+const Break kBreaks[] = {
+    {"CR LF", "\r\n"},     {"lone LF", "\n"},       {"lone CR", "\r"},
+    {"CR CR LF", "\r\r\n"}, {"LF CR", "\n\r"},       {"LF then CR LF", "\n\r\n"},
+};
+
+} // namespace
+
+// A program file shown with F5 keeps its breaks as they stand, while the box
+// shows each as CR LF: every position the run hands to the box (a halt, an
+// error, the start at the cursor, the cursor line) must land on the same
+// character in both.
+TEST(LineBreaks, ProgramFilePositionsLandOnTheSameCharacterInTheBox) {
+    for (const Break& b : kBreaks) {
+        SCOPED_TRACE(b.name);
+        {
+            // A halt puts the caret before the halt command.
+            TextBench t;
+            const QByteArray bytes = "1+2=" + QByteArray(b.text) + "3+4=" + QByteArray(b.text) + "5, 6";
+            const QString f = t.write(QStringLiteral("h.txt"), bytes);
+            ASSERT_TRUE(t.ops.TxtFOpn(f));
+            t.wb->set.HltCr = 1;
+            t.in.KepStVB_Click();
+            ASSERT_NE(t.wb->HLTON, Halt::None);
+            const QString box = t.host.tfxText();
+            const QString raw = t.wb->TFXAll;
+            EXPECT_EQ(raw, cp932::decode(bytes).text);   // the whole text as it stands
+            EXPECT_EQ(box.mid(t.host.caret(), 1), raw.mid(t.wb->HltLC - 1, 1));
+            EXPECT_EQ(t.host.caret() - box.indexOf(QChar(',')), t.wb->HltLC - 1 - raw.indexOf(QChar(',')));
+            // Lbl1 counts characters of the whole text.
+            EXPECT_EQ(t.lbl(Lbl1).rfind(std::to_string(t.wb->HltLC - 1) + "[字]", 0), 0u) << t.lbl(Lbl1);
+            // Unedited, the text is saved as it came.
+            const QString out = t.path(QStringLiteral("out.txt"));
+            ASSERT_TRUE(t.ops.TxtFSv(out));
+            EXPECT_EQ(TextBench::bytes(out), bytes);
+        }
+        {
+            // An error puts the caret before the faulty character.
+            TextBench t;
+            const QString f = t.write(QStringLiteral("e.txt"), "1+2=" + QByteArray(b.text) + QByteArray(b.text) + "k");
+            ASSERT_TRUE(t.ops.TxtFOpn(f));
+            t.in.KepStVB_Click();
+            ASSERT_TRUE(t.failed());
+            EXPECT_EQ(t.host.tfxText().mid(t.host.caret(), 1), QStringLiteral("k"));
+        }
+        {
+            // The start at the cursor begins right after it.
+            TextBench t;
+            const QString f = t.write(QStringLiteral("s.txt"), "9=" + QByteArray(b.text) + "7=");
+            ASSERT_TRUE(t.ops.TxtFOpn(f));
+            t.in.setStartOption(1);
+            const QString box = t.host.tfxText();
+            t.host.setCaret(int(box.indexOf(QChar('7'))) - 1);
+            t.printed.clear();
+            t.in.KepStVB_Click();
+            ASSERT_FALSE(t.failed()) << t.printed.join(QChar('|')).toStdString();
+            EXPECT_EQ(t.printed.join(QChar('|')).toStdString(), " 7");
+        }
+    }
+}
+
+// Page and data-box cuts look for a CR only: a lone CR is a cut point, a
+// lone LF is not (the cut then falls at exactly TxtEx characters).
+TEST(LineBreaks, PageAndDataCutsAtEachKindOfBreak) {
+    struct Case {
+        const char* brk;
+        int pageLen;     // characters of page 1
+        int restFrom;    // first character of the data box's rest (0-based)
+    };
+    const Case cases[] = {
+        {"\r\n", 992, 990},     // CR LF stays on the page, begins the rest
+        {"\r", 991, 990},       // a lone CR: cut after it
+        {"\n", 1000, 1000},     // a lone LF: no cut point
+        {"\r\r\n", 993, 991},   // the last CR, with its LF
+        {"\n\r", 992, 991},
+        {"\r\n\r", 993, 992},   // a CR as the last break, without LF after it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArray(c.brk).toHex().toStdString());
+        TextBench t;
+        t.wb->set.TxtEx = 1000;
+        const QString all = QString(990, QChar('a')) + QString::fromLatin1(c.brk) + QString(600, QChar('b'));
+        t.wb->TFXAll = all;
+        pages::firstPage(t.in);
+        EXPECT_EQ(t.wb->tx.TFXPage, 1);
+        EXPECT_EQ(int(all.size()) - int(t.wb->tx.TFXAfter.size()), c.pageLen);
+        EXPECT_EQ(t.wb->tx.TFXEndShift, 1000 - c.pageLen);
+        // Paging on and back leaves the whole text as it stands.
+        pages::cutPage(t.in, 2, true);
+        EXPECT_EQ(t.wb->tx.TFXBefore.size(), c.pageLen);
+        pages::cutPage(t.in, 1, true);
+        EXPECT_EQ(t.wb->TFXAll, all);
+
+        t.wb->tx.DtTxAll = all;
+        pages::cutData(t.in);
+        EXPECT_EQ(t.wb->rc.DtTxBox, all.left(c.restFrom));
+        EXPECT_EQ(t.wb->rc.DtTxRest, all.mid(c.restFrom));
+    }
+}
+
+// Memory J: "JL" counts CR LF pairs only; the line split ends lines at CR
+// (a lone one too) and drops every LF from its line.
+TEST(LineBreaks, RecordMemoryCountsAndSplitsLines) {
+    struct Case {
+        const char* text;
+        int pairs;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\nc", 2, {"a", "b", "c"}},
+        {"a\nb\nc", 0, {"abc"}},
+        {"a\rb\rc", 0, {"a", "b", "c"}},
+        {"a\r\r\nb", 1, {"a", "", "b"}},
+        {"a\n\rb", 0, {"a", "b"}},
+        {"a\r\nb\r\n", 2, {"a", "b", ""}},      // a final break leaves an empty line
+        {"a\r\nb\r", 1, {"a", "b", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArray(c.text).toHex().toStdString());
+        test::RecRunner r;
+        r.rc().JMmry[5] = QString::fromLatin1(c.text);
+        r.run("5 JL E");
+        EXPECT_EQ(r.X(), c.pairs);
+        r.run("5 JJL1,10,19 E");
+        ASSERT_FALSE(r.failed()) << r.report();
+        const int last = 10 + int(c.lines.size()) - 1;
+        EXPECT_EQ(r.IntX(), last);
+        for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(r.J(10 + int(k)), c.lines[k]) << k;
+    }
+}
+
+// CSV imports: every kind of break ends a record outside quotes and stays
+// in the field inside them; a final break adds no record.
+TEST(LineBreaks, CsvRecordsEndAtEveryKindOfBreak) {
+    struct Case {
+        const char* text;
+        std::vector<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"h1,h2\r\n1,2\r\n3,4", {{"1", "2"}, {"3", "4"}}},
+        {"h1,h2\n1,2\n3,4\n", {{"1", "2"}, {"3", "4"}}},
+        {"h1,h2\r1,2\r3,4\r", {{"1", "2"}, {"3", "4"}}},
+        {"h1,h2\n\r1,2", {{"", ""}, {"1", "2"}}},          // LF CR: two breaks
+        {"h1,h2\r\n\"a\rb\",\"c\nd\"\r\n", {{"a\rb", "c\nd"}}},
+        {"h1,h2\r\n1,2\r\n\r\n\n", {{"1", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArray(c.text).toHex().toStdString());
+        db::CsvTable t;
+        QString why;
+        ASSERT_TRUE(db::parseCsv(QByteArray(c.text), t, &why)) << why.toStdString();
+        EXPECT_EQ(t.header, (QStringList{"h1", "h2"}));
+        ASSERT_EQ(t.rows.size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(t.rows[i], c.rows[i]) << i;
+    }
+}
+
+// Print rows: lines end at CR (an LF after it is consumed), a lone LF is a
+// blank inside its line.
+TEST(LineBreaks, PrintRowsAtMixedBreaks) {
+    struct Case { const char* text; std::vector<const char*> rows; };
+    const Case cases[] = {
+        {"ab\r\r\ncd", {"ab", "", "cd"}},
+        {"ab\n\rcd", {"ab ", "cd"}},
+        {"ab\r\n\ncd", {"ab", " cd"}},
+        {"ab\r\n", {"ab"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QByteArray(c.text).toHex().toStdString());
+        const std::vector<QString> rows = print::splitRows(QString::fromLatin1(c.text), 80);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].toStdString(), c.rows[i]) << i;
+    }
+}
+
+// The offset of the first bad byte counts bytes of the file: a line break
+// is one or two bytes, a double-byte character two (three or four in UTF-8,
+// after the three bytes of the mark).
+TEST(LineBreaks, DecodeErrorsNameTheByteOffsetAfterBreaksAndWideCharacters) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    struct Case { bool utf8; QByteArray bytes; qsizetype offset; };
+    const std::vector<Case> cases{
+        {false, cp(QStringLiteral("あ\r\n\r")) + "\x85\x40", 5},
+        {false, cp(QStringLiteral("計\n算\r\n")) + "\xFF", 7},
+        {false, cp(QStringLiteral("ｱ\r\r\nい")) + "\x82", 6},        // a lead byte at the end
+        {false, cp(QStringLiteral("\n\n\n")) + "\xA0", 3},
+        {true, bom + QStringLiteral("あ\r\n\n").toUtf8() + "\xFF", 9},
+        {true, bom + QStringLiteral("😀\r").toUtf8() + "\xC0\x80", 8},
+        {true, bom + QStringLiteral("a\nい\r\n").toUtf8() + "\xE3\x81", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').toStdString());
+        const cp932::Decoded d = c.utf8 ? cp932::decodeUtf8(c.bytes) : cp932::decode(c.bytes);
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.badOffset, c.offset);
+        if (c.utf8) continue;
+        // The file routine and the CSV import name the same offset.
+        TextBench t;
+        const textfile::ReadResult r = textfile::read(t.write(QStringLiteral("b.txt"), c.bytes));
+        EXPECT_EQ(r.fault, 62);
+        EXPECT_EQ(r.why.toStdString(), "byte offset " + std::to_string(c.offset));
+        db::CsvTable table;
+        QString why;
+        EXPECT_FALSE(db::parseCsv(c.bytes, table, &why));
+        EXPECT_NE(why.toStdString().find("(バイト位置 " + std::to_string(c.offset) + ")"), std::string::npos)
+            << why.toStdString();
+    }
+}
+
+// KEP.INI: every kind of break ends a line, a value never keeps a CR or LF,
+// and recording keeps the header and the comment part as they stand.
+TEST(LineBreaks, SettingsFileLinesAtEveryKindOfBreak) {
+    const char* texts[] = {
+        "OtCnt=7\rTxtEx=2000\rSndKy=ab",
+        "OtCnt=7\nTxtEx=2000\nSndKy=ab\n",
+        "OtCnt=7\r\r\nTxtEx=2000\r\r\nSndKy=ab\r",
+        "OtCnt=7\n\rTxtEx=2000\n\rSndKy=ab\n\r",
+        "[Main]\rOtCnt=7\n\r\nTxtEx=2000\r\nSndKy=ab",
+        "; OtCnt=5\rOtCnt=7\r\n;x\nTxtEx=2000\rSndKy=ab\r\n[Comment]\rTxtEx=3000",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(QByteArray(t).toHex().toStdString());
+        const IniRead r = readIni(QString::fromLatin1(t), Settings());
+        EXPECT_TRUE(r.unknownKey.isEmpty()) << r.unknownKey.toStdString();
+        EXPECT_EQ(r.values.OtCnt, 7);
+        EXPECT_EQ(r.values.TxtEx, 2000);
+        EXPECT_EQ(r.values.SndKy, QStringLiteral("ab"));
+    }
+
+    SettingsBlocks blocks;
+    blocks.main = QStringLiteral("[Main]");
+    const QString out = recordText(QStringLiteral("; a\r%1=D\n[Main]\rOtCnt=7\r\n[Comment]\nx\ry\n\r\n"), blocks);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("; a\r%1=D\r\n[Main]\r\n"))) << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("\r\n\r\n[Comment]\nx\ry\r\n"))) << out.toStdString();
+}
