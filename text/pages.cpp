@@ -247,6 +247,17 @@ int wholeCaret(const Core& in) {
     return pageStart(in) + (boxDiffers(in) ? boxToPage(in.w.tx.pageSet, c) : c);
 }
 
+void breaksAsShown(Core& in) {
+    Workbench& w = in.w;
+    QString all = textpos::normalizeBreaks(w.TFXAll);
+    // Each lone break grows by one character: equal sizes, nothing to do.
+    if (all.size() == w.TFXAll.size()) return;
+    const int caret = pageToBox(w.TFXAll, wholeCaret(in));
+    w.TFXAll = std::move(all);
+    cutPage(in, std::max(w.tx.TFXPage, 1), false);
+    moveCaret(in, caret);
+}
+
 void moveCaret(Core& in, int pos) {
     Workbench& w = in.w;
     TextState& tx = w.tx;

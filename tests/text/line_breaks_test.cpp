@@ -41,20 +41,21 @@ TEST(LineBreaks, ProgramFilePositionsLandOnTheSameCharacterInTheBox) {
             const QByteArray bytes = "1+2=" + QByteArray(b.text) + "3+4=" + QByteArray(b.text) + "5, 6";
             const QString f = t.write(QStringLiteral("h.txt"), bytes);
             ASSERT_TRUE(t.ops.TxtFOpn(f));
+            EXPECT_EQ(t.wb->TFXAll, cp932::decode(bytes).text);   // the whole text as it stands
+            // Shown and saved again unedited, it is written as it came.
+            const QString out = t.path(QStringLiteral("out.txt"));
+            ASSERT_TRUE(t.ops.TxtFSv(out));
+            EXPECT_EQ(TextBench::bytes(out), bytes);
+
             t.wb->set.HltCr = 1;
             t.in.KepStVB_Click();
             ASSERT_NE(t.wb->HLTON, Halt::None);
             const QString box = t.host.tfxText();
             const QString raw = t.wb->TFXAll;
-            EXPECT_EQ(raw, cp932::decode(bytes).text);   // the whole text as it stands
             EXPECT_EQ(box.mid(t.host.caret(), 1), raw.mid(t.wb->HltLC - 1, 1));
             EXPECT_EQ(t.host.caret() - box.indexOf(QChar(',')), t.wb->HltLC - 1 - raw.indexOf(QChar(',')));
             // Lbl1 counts characters of the whole text.
             EXPECT_EQ(t.lbl(Lbl1).rfind(std::to_string(t.wb->HltLC - 1) + "[字]", 0), 0u) << t.lbl(Lbl1);
-            // Unedited, the text is saved as it came.
-            const QString out = t.path(QStringLiteral("out.txt"));
-            ASSERT_TRUE(t.ops.TxtFSv(out));
-            EXPECT_EQ(TextBench::bytes(out), bytes);
         }
         {
             // An error puts the caret before the faulty character.
@@ -76,6 +77,29 @@ TEST(LineBreaks, ProgramFilePositionsLandOnTheSameCharacterInTheBox) {
             t.printed.clear();
             t.in.KepStVB_Click();
             ASSERT_FALSE(t.failed()) << t.printed.join(QChar('|')).toStdString();
+            EXPECT_EQ(t.printed.join(QChar('|')).toStdString(), " 7");
+        }
+    }
+}
+
+// The run reads the text as the box shows it: a comment ends at the end of
+// its line and a line text at its break, whatever kind of break the file
+// has, as in batch mode and after any edit of the box.
+TEST(LineBreaks, AProgramFileRunsAlikeWhateverItsBreaks) {
+    for (const Break& b : kBreaks) {
+        for (const bool breakAtEnd : {false, true}) {
+            SCOPED_TRACE(std::string(b.name) + (breakAtEnd ? ", break at the end" : ""));
+            const QByteArray br(b.text);
+            const QByteArray bytes = "1+2= ;note 9+9=" + br + "#SndKy;keys" + br + "3+4=" + (breakAtEnd ? br : "");
+            TextBench t;
+            ASSERT_TRUE(t.ops.TxtFOpn(t.write(QStringLiteral("p.txt"), bytes)));
+            t.in.KepStVB_Click();
+            ASSERT_FALSE(t.failed()) << t.printed.join(QChar('|')).toStdString();
+            EXPECT_EQ(t.printed.join(QChar('|')).toStdString(), " 7");
+            EXPECT_EQ(t.wb->set.SndKy, QStringLiteral("keys"));
+            // The second run finds the text as the first left it.
+            t.printed.clear();
+            t.in.KepStVB_Click();
             EXPECT_EQ(t.printed.join(QChar('|')).toStdString(), " 7");
         }
     }
