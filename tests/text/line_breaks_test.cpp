@@ -3,6 +3,7 @@
 // exact byte offset after breaks and double-byte characters.
 #include "text/text_support.h"
 #include "text/pages.h"
+#include "search/search.h"
 #include "base/cp932.h"
 #include "base/textfile.h"
 #include "db/csv.h"
@@ -28,40 +29,40 @@ const Break kBreaks[] = {
 
 } // namespace
 
-// A program file shown with F5 keeps its breaks as they stand, while the box
-// shows each as CR LF: every position the run hands to the box (a halt, an
+// A replace can leave lone CRs and LFs in the whole text, which the box
+// shows as CR LF: every position handed to the box (a jump, a halt, an
 // error, the start at the cursor, the cursor line) must land on the same
-// character in both.
-TEST(LineBreaks, ProgramFilePositionsLandOnTheSameCharacterInTheBox) {
+// character in both, and an unedited save writes the text as it stands.
+TEST(LineBreaks, LoneBreaksInTheWholeTextPutTheCaretOnTheSameCharacter) {
     for (const Break& b : kBreaks) {
         SCOPED_TRACE(b.name);
+        const QString br = QString::fromLatin1(b.text);
         {
-            // A halt puts the caret before the halt command.
             TextBench t;
-            const QByteArray bytes = "1+2=" + QByteArray(b.text) + "3+4=" + QByteArray(b.text) + "5, 6";
-            const QString f = t.write(QStringLiteral("h.txt"), bytes);
-            ASSERT_TRUE(t.ops.TxtFOpn(f));
-            EXPECT_EQ(t.wb->TFXAll, cp932::decode(bytes).text);   // the whole text as it stands
-            // Shown and saved again unedited, it is written as it came.
+            const QString raw = QStringLiteral("1+2=") + br + QStringLiteral("3+4=") + br + QStringLiteral("5, 6");
+            t.in.wholeTextSet(raw);
+            for (int n = 1; n <= int(raw.size()); ++n) {
+                if (raw[n - 1] == u'\r' || raw[n - 1] == u'\n') continue;
+                search::jumpTo(t.in, n, false);
+                EXPECT_EQ(t.host.tfxText().mid(t.host.caret(), 1), raw.mid(n - 1, 1)) << n;
+                // Lbl1 counts characters of the whole text.
+                EXPECT_EQ(t.lbl(Lbl1).rfind(std::to_string(n - 1) + "[字]", 0), 0u) << t.lbl(Lbl1);
+            }
             const QString out = t.path(QStringLiteral("out.txt"));
             ASSERT_TRUE(t.ops.TxtFSv(out));
-            EXPECT_EQ(TextBench::bytes(out), bytes);
+            EXPECT_EQ(TextBench::bytes(out), cp(raw));
 
+            // A halt puts the caret before the halt command.
             t.wb->set.HltCr = 1;
             t.in.KepStVB_Click();
             ASSERT_NE(t.wb->HLTON, Halt::None);
             const QString box = t.host.tfxText();
-            const QString raw = t.wb->TFXAll;
-            EXPECT_EQ(box.mid(t.host.caret(), 1), raw.mid(t.wb->HltLC - 1, 1));
-            EXPECT_EQ(t.host.caret() - box.indexOf(QChar(',')), t.wb->HltLC - 1 - raw.indexOf(QChar(',')));
-            // Lbl1 counts characters of the whole text.
-            EXPECT_EQ(t.lbl(Lbl1).rfind(std::to_string(t.wb->HltLC - 1) + "[字]", 0), 0u) << t.lbl(Lbl1);
+            EXPECT_EQ(t.host.caret(), box.indexOf(QChar(',')));
         }
         {
             // An error puts the caret before the faulty character.
             TextBench t;
-            const QString f = t.write(QStringLiteral("e.txt"), "1+2=" + QByteArray(b.text) + QByteArray(b.text) + "k");
-            ASSERT_TRUE(t.ops.TxtFOpn(f));
+            t.in.wholeTextSet(QStringLiteral("1+2=") + br + br + QStringLiteral("k"));
             t.in.KepStVB_Click();
             ASSERT_TRUE(t.failed());
             EXPECT_EQ(t.host.tfxText().mid(t.host.caret(), 1), QStringLiteral("k"));
@@ -69,11 +70,9 @@ TEST(LineBreaks, ProgramFilePositionsLandOnTheSameCharacterInTheBox) {
         {
             // The start at the cursor begins right after it.
             TextBench t;
-            const QString f = t.write(QStringLiteral("s.txt"), "9=" + QByteArray(b.text) + "7=");
-            ASSERT_TRUE(t.ops.TxtFOpn(f));
+            t.in.wholeTextSet(QStringLiteral("9=") + br + QStringLiteral("7="));
             t.in.setStartOption(1);
-            const QString box = t.host.tfxText();
-            t.host.setCaret(int(box.indexOf(QChar('7'))) - 1);
+            t.host.setCaret(int(t.host.tfxText().indexOf(QChar('7'))) - 1);
             t.printed.clear();
             t.in.KepStVB_Click();
             ASSERT_FALSE(t.failed()) << t.printed.join(QChar('|')).toStdString();
