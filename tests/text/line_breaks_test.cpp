@@ -3,6 +3,7 @@
 // exact byte offset after breaks and double-byte characters.
 #include "text/text_support.h"
 #include "text/pages.h"
+#include "text/editor.h"
 #include "search/search.h"
 #include "base/cp932.h"
 #include "base/textfile.h"
@@ -277,4 +278,40 @@ TEST(LineBreaks, SettingsFileLinesAtEveryKindOfBreak) {
     const QString out = recordText(QStringLiteral("; a\r%1=D\n[Main]\rOtCnt=7\r\n[Comment]\nx\ry\n\r\n"), blocks);
     EXPECT_TRUE(out.startsWith(QStringLiteral("; a\r%1=D\r\n[Main]\r\n"))) << out.toStdString();
     EXPECT_TRUE(out.endsWith(QStringLiteral("\r\n\r\n[Comment]\nx\ry\r\n"))) << out.toStdString();
+}
+
+// The editor operations take a line to its CR (an LF right after it belongs
+// to the break, any other LF to the line) and write every line with CR LF.
+TEST(LineBreaks, EditorOperationsAtMixedBreaks) {
+    struct Move { const char* text; int a, b; const char* result; };
+    const Move moves[] = {
+        {"a,b\r\r\nc,d\rx,y\ny,z", 2, 1, "b,a\r\n\r\nd,c\r\ny\ny,x,z\r\n"},
+        {"a,b\n\rc,d\r", 1, 2, "b\n,a\r\nd,c\r\n"},
+        {"a,b\r\n\n", 2, 1, "b,a\r\n\n\r\n"},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(QByteArray(m.text).toHex().toStdString());
+        const editor::ColumnMove r = editor::moveColumn(QString::fromLatin1(m.text), m.a, m.b);
+        EXPECT_EQ(r.failure, 0);
+        EXPECT_EQ(r.text.toStdString(), m.result);
+    }
+    // Fixed-width breaks drop every CR and LF first.
+    EXPECT_EQ(editor::breakFixed(QStringLiteral("ab\rcd\nef\r\n\r"), 4).toStdString(), "abcd\r\nef");
+
+    struct Compare { const char* a; const char* b; std::vector<std::string> printed; };
+    const Compare compares[] = {
+        {"x\ry", "x\r\ny", {"比較終了 2行まで同じ"}},
+        {"x\r\r\ny", "x\r\n\r\ny", {"比較終了 3行まで同じ"}},
+        {"x\ny", "x\r\ny", {"データテキストボックス", "1行", "x"}},
+    };
+    for (const Compare& c : compares) {
+        SCOPED_TRACE(QByteArray(c.a).toHex().toStdString());
+        test::Runner r;
+        pages::setWhole(r.in, QString::fromLatin1(c.a));
+        r.wb->rc.DtTxBox = QString::fromLatin1(c.b);
+        editor::CmprsnTr(r.in);
+        std::vector<std::string> got;
+        for (const QString& l : r.printed) got.push_back(l.toStdString());
+        EXPECT_EQ(got, c.printed);
+    }
 }
