@@ -108,6 +108,16 @@ TEST(SettingsVariants, FileValuesAtEachLimitAndFallback) {
     }
 }
 
+TEST(SettingsVariants, FileCursorMoveUnitIsCaseSensitive) {
+    for (const auto& [value, word] : std::vector<std::pair<const char*, const char*>>{
+             {"G", "行数"}, {"R", "列数"}, {"g", "字数"}, {"r", "字数"}, {"GR", "字数"}, {"J", "字数"}}) {
+        SCOPED_TRACE(value);
+        IniBench b;
+        ASSERT_TRUE(b.loadWith("CrsMv", QStringLiteral("CrsMv=") + QLatin1String(value)));
+        EXPECT_EQ(b.lbl(LCrMv), word);
+    }
+}
+
 TEST(SettingsVariants, FileColoursOutsideTheRuleStopTheLoad) {
     struct Case { const char* value; const char* report; };
     const Case cases[] = {
@@ -192,6 +202,9 @@ TEST(SettingsVariants, CommandValuesAtEachLimit) {
         {"0.5 #KepRc", "KepRc=0"},             {"-3 #KepRc", "KepRc=1"},
         {"0.5 #PctrR", "PctrR=0"},             {"1.5 #PctrR", "PctrR=1"},
         {"-0.5 #ExctF [x]", "ExctF0=x"},        {"1000.5 #ExctF [x]", "ExctF1000=x"},
+        // The unit of the cursor moves: case matters, anything else is "J".
+        {"#CrsMv [g]", "CrsMv = 字数(テキストの最前を基準)"}, {"#CrsMv [ R]", "CrsMv = 列数(行の最前を基準)"},
+        {"#CrsMv [GR]", "CrsMv = 字数(テキストの最前を基準)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

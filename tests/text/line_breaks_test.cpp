@@ -8,6 +8,7 @@
 #include "base/cp932.h"
 #include "base/textfile.h"
 #include "db/csv.h"
+#include "help/info.h"
 #include "print/layout.h"
 #include "settings/inifile.h"
 #include "lang/rec_support.h"
@@ -313,5 +314,32 @@ TEST(LineBreaks, EditorOperationsAtMixedBreaks) {
         std::vector<std::string> got;
         for (const QString& l : r.printed) got.push_back(l.toStdString());
         EXPECT_EQ(got, c.printed);
+    }
+}
+
+// The file information counts lines as the box shows them (each CR LF, lone
+// CR and lone LF one break) and names the first byte that is no text by its
+// place in the file, counted from 1, in either encoding.
+TEST(LineBreaks, FileInformationLinesAndTheFirstBadByte) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    struct Case { QByteArray bytes; const char* encoding; int lines; };
+    const std::vector<Case> cases{
+        {"a\r\r\nb", "Shift_JIS (CP932)", 3},
+        {"a\n\rb\r", "Shift_JIS (CP932)", 4},
+        {"\r\n", "Shift_JIS (CP932)", 2},
+        {"a", "Shift_JIS (CP932)", 1},
+        {bom + "a\rb\n", "UTF-8 (BOM 付き)", 3},
+        {QByteArray("\x80", 1), "Shift_JIS (CP932) ではない ( 1 バイト目 )", 0},
+        {cp(QStringLiteral("あ\r\n\r")) + "\x85\x40", "Shift_JIS (CP932) ではない ( 6 バイト目 )", 3},
+        {bom + QStringLiteral("あ\n").toUtf8() + "\xFF", "UTF-8 ではない (BOM 付き) ( 8 バイト目 )", 2},
+        {bom + "\xC0\x80", "UTF-8 ではない (BOM 付き) ( 4 バイト目 )", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex(' ').toStdString());
+        TextBench t;
+        const QString info = help::fileInfoText(t.write(QStringLiteral("i.txt"), c.bytes));
+        EXPECT_NE(info.indexOf(QStringLiteral("文字コード:  ") + QString::fromUtf8(c.encoding) + QChar('\n')), -1)
+            << info.toStdString();
+        EXPECT_NE(info.indexOf(QStringLiteral("行数:  %1").arg(c.lines)), -1) << info.toStdString();
     }
 }
