@@ -8,6 +8,7 @@
 #include "base/cp932.h"
 #include "base/textfile.h"
 #include "db/csv.h"
+#include "db/database.h"
 #include "help/info.h"
 #include "print/layout.h"
 #include "settings/inifile.h"
@@ -342,4 +343,21 @@ TEST(LineBreaks, FileInformationLinesAndTheFirstBadByte) {
             << info.toStdString();
         EXPECT_NE(info.indexOf(QStringLiteral("行数:  %1").arg(c.lines)), -1) << info.toStdString();
     }
+}
+
+// A DSN file's lines end at CR LF, a lone CR or a lone LF alike.
+TEST(LineBreaks, DsnFileLinesAtEveryKindOfBreak) {
+    for (const Break& b : kBreaks) {
+        SCOPED_TRACE(b.name);
+        const QByteArray br(b.text);
+        QString out, why;
+        ASSERT_TRUE(db::dsnConnection("[ODBC]" + br + "DRIVER=PostgreSQL Unicode" + br + "PWD=x" + br +
+                                          "DATABASE=db" + br + "[Other]" + br + "X=1",
+                                      out, &why))
+            << why.toStdString();
+        EXPECT_EQ(out.toStdString(), "DRIVER={PostgreSQL Unicode};DATABASE=db");
+    }
+    QString out, why;
+    EXPECT_FALSE(db::dsnConnection(cp(QStringLiteral("[ODBC]\r\nDRIVER=あ\r")) + "\x85\x40", out, &why));
+    EXPECT_EQ(why.toStdString(), "CP932 のテキストではない (バイト位置 18)");
 }
