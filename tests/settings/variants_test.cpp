@@ -254,3 +254,34 @@ TEST(SettingsVariants, PrintFontTableSizes) {
             if (int(k) != c.setEntry) EXPECT_EQ(r.wb->lf.fonts[k].color, 0u) << k;
     }
 }
+
+// The database settings line is applied when it is set: each field as it is
+// read, a bad field reported by the command, the last good line kept.
+TEST(SettingsVariants, DatabaseSettingsLineIsCheckedWhenSet) {
+    struct Case { const char* line; const char* report; int width; const char* andSym; };
+    const Case cases[] = {
+        {"1,0,C,0,1,10000,＆,|,~", "", 10000, "＆"},
+        {"1,0,C,0,1,1,;,|,~", "", 1, ";"},
+        {"1,0,C,0,1,10001,＆,|,~", "DBSet の設定が正しくない 6", 500, ";"},
+        {"1,0,C,0,1,0,＆,|,~", "DBSet の設定が正しくない 6", 500, ";"},
+        {"2,0,C,0,1,700,＆,|,~", "DBSet の設定が正しくない 1", 500, ";"},
+        {"1,0,C,0,1,700,＆,＆,~", "AND記号 と OR記号 が同じ", 700, "＆"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RecRunner r;
+        r.run(QStringLiteral("#DBSet [") + QString::fromUtf8(c.line) + QStringLiteral("] E"));
+        if (*c.report) {
+            EXPECT_TRUE(r.failed());
+            EXPECT_EQ(r.report(), c.report);
+            EXPECT_EQ(r.proc(), "SetTmpCh");
+            EXPECT_EQ(r.wb->set.DBSet, r.wb->setI.DBSet);
+        } else {
+            ASSERT_FALSE(r.failed()) << r.report();
+            EXPECT_EQ(r.lbl(Lbl2), std::string("DBSet = ") + c.line);
+            EXPECT_EQ(r.wb->set.DBSet, QString::fromUtf8(c.line));
+        }
+        EXPECT_EQ(r.wb->db.colWidth, c.width);
+        EXPECT_EQ(r.wb->db.SrchDvAnd.toStdString(), c.andSym);
+    }
+}
