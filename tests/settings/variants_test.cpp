@@ -285,3 +285,24 @@ TEST(SettingsVariants, DatabaseSettingsLineIsCheckedWhenSet) {
         EXPECT_EQ(r.wb->db.SrchDvAnd.toStdString(), c.andSym);
     }
 }
+
+// What a load made of a value is what recording writes and the next load
+// reads again: no limit or rounding moves it a second time.
+TEST(SettingsVariants, RecordedValuesReadBackUnchanged) {
+    const FileCase cases[] = {
+        {"TFnOt", "-1010", "-1010"}, {"ScrMd", "3.995", "3.99"}, {"ScrGX", "-0.15", "0.15"},
+        {"TPVSA", "-14.5", "-14.5"}, {"PrEDf", "-9.5", "-9.5"},  {"PrSCH", "0", "200"},
+        {"TxtEx", "1001.5", "1002"}, {"TBClr", "&h00ABCDEF", "ABCDEF"}, {"WndXY", "0.2", "0.25"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        IniBench b;
+        ASSERT_TRUE(b.loadWith(c.key, QLatin1String(c.key) + QChar('=') + QString::fromUtf8(c.value)));
+        b.ini.SetRc_Click();
+        ASSERT_FALSE(b.failed()) << b.printed.join(QChar('|')).toStdString();
+        const QString text = cp932::decode(TextBench::bytes(b.ini.iniPath)).text;
+        EXPECT_TRUE(text.contains(QLatin1String(c.key) + QChar('=') + QLatin1String(c.live) + QStringLiteral("\r\n")));
+        ASSERT_TRUE(b.ini.INILoad()) << b.printed.join(QChar('|')).toStdString();
+        EXPECT_EQ(keyValue(b.wb->set, c.key, false).toStdString(), c.live);
+    }
+}

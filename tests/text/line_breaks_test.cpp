@@ -361,3 +361,18 @@ TEST(LineBreaks, DsnFileLinesAtEveryKindOfBreak) {
     EXPECT_FALSE(db::dsnConnection(cp(QStringLiteral("[ODBC]\r\nDRIVER=あ\r")) + "\x85\x40", out, &why));
     EXPECT_EQ(why.toStdString(), "CP932 のテキストではない (バイト位置 18)");
 }
+
+// A jump to a line counts CRs (an LF right after one belongs to it); the
+// caret lands on the line's first character in the box.
+TEST(LineBreaks, JumpsToALineCountCrs) {
+    TextBench t;
+    t.in.wholeTextSet(QStringLiteral("a\rb\nc\r\nd\r\r\ne"));
+    for (const auto& [line, ch] : std::vector<std::pair<int, const char*>>{
+             {1, "a"}, {2, "b"}, {3, "d"}, {5, "e"}, {9, "e"}}) {
+        SCOPED_TRACE(line);
+        search::jumpTo(t.in, line, true);
+        if (line == 9) continue;   // beyond the last line: the end of the text
+        EXPECT_EQ(t.host.tfxText().mid(t.host.caret(), 1).toStdString(), ch);
+    }
+    EXPECT_EQ(t.host.caret(), t.host.tfxText().size());
+}
