@@ -306,3 +306,38 @@ TEST(SettingsVariants, RecordedValuesReadBackUnchanged) {
         EXPECT_EQ(keyValue(b.wb->set, c.key, false).toStdString(), c.live);
     }
 }
+
+// The serial settings lines, checked when set: each numeric field just
+// inside and just outside its limits, the polling interval by its absolute
+// value.
+TEST(SettingsVariants, SerialSettingsLinesAtTheirLimits) {
+    struct Case { const char* program; const char* report; };
+    const Case cases[] = {
+        {"#CmSet [1,1024,512,0,9600,N,8,1]", ""},
+        {"#CmSet [16,32500,32500,3,9600,N,8,1]", ""},
+        {"#CmSet [0,1024,512,0,9600,N,8,1]", "CmSet の設定が正しくない 1"},
+        {"#CmSet [1,1023,512,0,9600,N,8,1]", "CmSet の設定が正しくない 2"},
+        {"#CmSet [1,32501,512,0,9600,N,8,1]", "CmSet の設定が正しくない 2"},
+        {"#CmSet [1,1024,32501,0,9600,N,8,1]", "CmSet の設定が正しくない 3"},
+        {"#CmSet [1,1024,512,-1,9600,N,8,1]", "CmSet の設定が正しくない 4"},
+        {"#CmCnt [d,-10,0,0,T,BF,100,N,E]", ""},
+        {"#CmCnt [d,-65530,1,0,T,BF,1,N,E]", ""},
+        {"#CmCnt [d,9,0,0,T,BF,100,N,E]", "CmCnt の設定が正しくない 2"},
+        {"#CmCnt [d,-9,0,0,T,BF,100,N,E]", "CmCnt の設定が正しくない 2"},
+        {"#CmCnt [d,65531,0,0,T,BF,100,N,E]", "CmCnt の設定が正しくない 2"},
+        {"#CmCnt [d,1000,0,-1,T,BF,100,N,E]", "CmCnt の設定が正しくない 4"},
+        {"#CmCnt [d,1000,0,0,T,BF,0,N,E]", "CmCnt の設定が正しくない 7"},
+        {"#CmCnt [d,1000,0,0,T,BF,32501,N,E]", "分けて送信する文字数が送信バッファーより多い"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        RecRunner r;
+        r.run(QString::fromUtf8(c.program) + QStringLiteral(" E"));
+        if (*c.report) {
+            ASSERT_TRUE(r.failed());
+            EXPECT_EQ(r.report(), c.report);
+        } else {
+            EXPECT_FALSE(r.failed()) << r.report();
+        }
+    }
+}
