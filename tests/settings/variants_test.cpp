@@ -341,3 +341,27 @@ TEST(SettingsVariants, SerialSettingsLinesAtTheirLimits) {
         }
     }
 }
+
+// The memory-data print format: the line length limited to 10..1000, the
+// item width and the first-line length to the line length, halves to even.
+TEST(SettingsVariants, PrintFormatLengthsAtTheirLimits) {
+    struct Case { const char* format; int lineLen, itemWidth, firstLen; };
+    const Case cases[] = {
+        {"MN,0,9,D,RS,L,0,Z", 10, 0, 0},
+        {"MN,0,10,D,RS,L,0,Z", 10, 0, 0},
+        {"MN,0,1001,5,RS,L,0,Z", 1000, 5, 0},
+        {"MN,0,80,81,RS,#,90,Z", 80, 80, 80},
+        {"MN,0,80,79.5,RS,#,78.5,Z", 80, 80, 78},
+        {"MN,0,10.5,0,RS,L,0,Z", 10, 0, 0},
+        {"MN,0,11.5,0,RS,L,0,Z", 12, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        RecRunner r;
+        r.run(QStringLiteral("#MDtRc [") + QLatin1String(c.format) + QStringLiteral("] E"));
+        ASSERT_FALSE(r.failed()) << r.report();
+        EXPECT_EQ(r.wb->rc.mdt.lineLen, c.lineLen);
+        EXPECT_EQ(r.wb->rc.mdt.itemWidth, c.itemWidth);
+        EXPECT_EQ(r.wb->rc.mdt.firstLen, c.firstLen);
+    }
+}
