@@ -798,7 +798,8 @@ bool FMain::setClipboardText(const QString& text) {
 
 QString FMain::clipboardText() const {
     QClipboard* c = QGuiApplication::clipboard();
-    return c ? c->text() : QString();
+    // Other programs here give lines with LF; the language's lines end in CR LF.
+    return c ? textpos::normalizeBreaks(c->text()) : QString();
 }
 
 void FMain::yield() {

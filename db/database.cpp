@@ -622,12 +622,16 @@ bool csvColumnCommand(Core& in, CsvColumn what) {
 bool dsnConnection(const QByteArray& bytes, QString& out, QString* why) {
     const cp932::Decoded dec = cp932::decode(bytes);
     if (!dec.ok) {
-        if (why) *why = QStringLiteral("CP932 のテキストではない");
+        if (why) *why = QStringLiteral("CP932 のテキストではない (バイト位置 %1)").arg(dec.badOffset);
         return false;
     }
+    // A lone CR ends a line as well as CR LF and LF do.
+    QString text = dec.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar('\r'), QChar('\n'));
     bool inOdbc = false, found = false;
     QStringList parts;
-    for (QString line : dec.text.split(QChar('\n'))) {
+    for (QString line : text.split(QChar('\n'))) {
         line = line.trimmed();
         if (line.startsWith(QChar('['))) {
             inOdbc = line.compare(QStringLiteral("[ODBC]"), Qt::CaseInsensitive) == 0;

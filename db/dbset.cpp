@@ -2,17 +2,11 @@
 #include "base/workbench.h"
 
 namespace morva::db {
-namespace {
-
-const QString kProc = QStringLiteral("DBSetTr");
-
-} // namespace
-
-bool DBSetTr(Core& in, const QString& line) {
+bool DBSetTr(Core& in, const QString& line, const QString& proc) {
     DbState& d = in.w.db;
     qsizetype p = 0;
     auto bad = [&](int n) {
-        in.err(QStringLiteral("DBSet の設定が正しくない ") + QString::number(n), kErMsg, kProc);
+        in.err(QStringLiteral("DBSet の設定が正しくない ") + QString::number(n), kErMsg, proc);
         return false;
     };
     // The next field: blanks before it skipped, up to the comma (which must
@@ -21,7 +15,7 @@ bool DBSetTr(Core& in, const QString& line) {
         while (p < line.size() && line[p] == QChar(' ')) ++p;
         const qsizetype c = line.indexOf(QChar(','), p);
         if (c < 0) {
-            in.err(QStringLiteral("DBSet コンマ(,) がない ") + QString::number(n), kErMsg, kProc);
+            in.err(QStringLiteral("DBSet コンマ(,) がない ") + QString::number(n), kErMsg, proc);
             return false;
         }
         out = line.mid(p, c - p);
@@ -64,7 +58,7 @@ bool DBSetTr(Core& in, const QString& line) {
     if (f.isEmpty()) return bad(8);
     const QString orSym = f.left(1);
     if (orSym == andSym) {
-        in.err(QStringLiteral("AND記号 と OR記号 が同じ"), kErMsg, kProc);
+        in.err(QStringLiteral("AND記号 と OR記号 が同じ"), kErMsg, proc);
         return false;
     }
     d.SrchDvOr = d.SrchDvOrI = orSym;
@@ -76,15 +70,15 @@ bool DBSetTr(Core& in, const QString& line) {
     if (f.isEmpty()) return bad(9);
     const QString notSym = f.left(1);
     if (notSym == QStringLiteral(",")) {
-        in.err(QStringLiteral("区切り文字にコンマ(,)は使用できない"), kErMsg, kProc);
+        in.err(QStringLiteral("区切り文字にコンマ(,)は使用できない"), kErMsg, proc);
         return false;
     }
     if (notSym == andSym) {
-        in.err(QStringLiteral("AND記号 と NOT記号 が同じ"), kErMsg, kProc);
+        in.err(QStringLiteral("AND記号 と NOT記号 が同じ"), kErMsg, proc);
         return false;
     }
     if (notSym == orSym) {
-        in.err(QStringLiteral("OR記号 と NOT記号 が同じ"), kErMsg, kProc);
+        in.err(QStringLiteral("OR記号 と NOT記号 が同じ"), kErMsg, proc);
         return false;
     }
     d.SrchDvNot = d.SrchDvNotI = notSym;

@@ -35,13 +35,15 @@ QString fileInfoText(const QString& path) {
     QString encoding;
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // The mark is counted: the place of the bad byte in the file.
         const cp932::Decoded d = cp932::decodeUtf8(bytes);
-        encoding = d.ok ? QStringLiteral("UTF-8 (BOM 付き)") : QStringLiteral("UTF-8 ではない (BOM 付き)");
+        encoding = d.ok ? QStringLiteral("UTF-8 (BOM 付き)")
+                        : QStringLiteral("UTF-8 ではない (BOM 付き) ( %1 バイト目 )").arg(d.badOffset + 1);
         text = d.text;
     } else {
         const cp932::Decoded d = cp932::decode(bytes);
         encoding = d.ok ? QStringLiteral("Shift_JIS (CP932)")
-                        : QStringLiteral("Shift_JIS (CP932) ではない ( %1 バイト目 )").arg(d.badOffset);
+                        : QStringLiteral("Shift_JIS (CP932) ではない ( %1 バイト目 )").arg(d.badOffset + 1);
         text = d.text;
     }
     // Lines as the text box shows them: CR LF, a lone CR or LF each break one.

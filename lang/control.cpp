@@ -370,7 +370,7 @@ void Control::run() {
         l.TFnOt = i.TFnOt;
         l.TFClr = i.TFClr;
         l.TBClr = i.TBClr;
-        l.TbStp = i.TbStp;
+        l.TbStp = std::clamp(i.TbStp, 1, 1000);   // limited when applied, as at loading
         l.TxFDr = i.TxFDr;
         ops.applyLook();
         return lbl2(QStringLiteral("TxtBx(文字色, 背景色, フォント)を初期化"));

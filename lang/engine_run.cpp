@@ -77,7 +77,8 @@ void Interp::KepStDllTr() {
             w.IntReg[kep::cell::Quota] = w.set.OtCnt;
             if (w.set.PgStP == 1) {
                 w.EngCtl[kep::cell::Mode] = 11;
-                w.EngCtl[kep::cell::Pos] = h.caret() - 1;
+                // The cursor in the whole text, as the interpreter starts there.
+                w.EngCtl[kep::cell::Pos] = wholeTextCaret() - 1;
             }
             if (w.PgStCntrl >= 0) {
                 w.EngCtl[kep::cell::Mode] = 11;

@@ -180,6 +180,8 @@ void Interp::cutProgram() {
 void Interp::PgCapture() {
     RunReset();
     gatherText();
+    // The run reads the text the user sees, whatever breaks its file had.
+    pages::breaksAsShown(*this);
     showCursorPos();
     if (w.ErrStop) return;
     if (w.TFXAll.isEmpty()) {

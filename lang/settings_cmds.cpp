@@ -4,6 +4,7 @@
 #include "lang/print_cmds.h"
 #include "lang/iniops.h"
 #include "comm/line.h"
+#include "db/dbset.h"
 #include "base/numtext.h"
 #include "graphics/graph.h"
 #include "text/pages.h"
@@ -250,6 +251,9 @@ void Interp::SetTmpCh(const QString& name) {
         if (!prnt::MDtRcTr(*this, t)) return;
         s.MDtRc = t;
     } else if (name == u"DBSet") {
+        // Applied at once; a bad field is this command's report, and the
+        // setting keeps its last good line.
+        if (!db::DBSetTr(*this, t, kSetTmpCh)) return;
         s.DBSet = t;
     } else if (name == u"CrsMv") {
         QString word;

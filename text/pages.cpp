@@ -209,7 +209,54 @@ void clear(Core& in) {
 
 int pageStart(const Core& in) { return int(in.w.tx.TFXBefore.size()); }
 
-int wholeCaret(const Core& in) { return pageStart(in) + in.h.caret(); }
+namespace {
+
+// Widths in the box of one character of the page as it stands: a lone CR, a
+// lone LF (or paragraph separator) shows as CR LF there.
+int boxWidth(const QString& t, qsizetype i) {
+    const QChar c = t[i];
+    if (c == QChar('\r')) return i + 1 < t.size() && t[i + 1] == QChar('\n') ? 1 : 2;
+    if (c == QChar('\n')) return i > 0 && t[i - 1] == QChar('\r') ? 1 : 2;
+    return c == QChar(0x2029) ? 2 : 1;
+}
+
+// While the box holds the page as it was put there and the page had lone
+// breaks, box positions and page positions differ.
+bool boxDiffers(const Core& in) {
+    const TextState& tx = in.w.tx;
+    return tx.pageSet.size() != tx.pageSetBox.size() && in.h.tfxText() == tx.pageSetBox;
+}
+
+int boxToPage(const QString& page, int q) {
+    int b = 0;
+    qsizetype i = 0;
+    while (i < page.size() && b < q) b += boxWidth(page, i++);
+    return int(i);
+}
+
+int pageToBox(const QString& page, int p) {
+    int b = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(p, page.size()); ++i) b += boxWidth(page, i);
+    return b;
+}
+
+} // namespace
+
+int wholeCaret(const Core& in) {
+    const int c = in.h.caret();
+    return pageStart(in) + (boxDiffers(in) ? boxToPage(in.w.tx.pageSet, c) : c);
+}
+
+void breaksAsShown(Core& in) {
+    Workbench& w = in.w;
+    QString all = textpos::normalizeBreaks(w.TFXAll);
+    // Each lone break grows by one character: equal sizes, nothing to do.
+    if (all.size() == w.TFXAll.size()) return;
+    const int caret = pageToBox(w.TFXAll, wholeCaret(in));
+    w.TFXAll = std::move(all);
+    cutPage(in, std::max(w.tx.TFXPage, 1), false);
+    moveCaret(in, caret);
+}
 
 void moveCaret(Core& in, int pos) {
     Workbench& w = in.w;
@@ -236,7 +283,8 @@ void moveCaret(Core& in, int pos) {
             }
         }
     }
-    in.h.setCaret(pos - pageStart(in));
+    const int p = pos - pageStart(in);
+    in.h.setCaret(boxDiffers(in) ? pageToBox(tx.pageSet, p) : p);
     showCursorPos(in);
 }
 
@@ -253,7 +301,7 @@ void showCursorPos(Core& in) {
     // The column counts code-page bytes from the line start.
     const int col = int(cp932::encode(t.mid(lineStart, caret - lineStart)).bytes.size()) + 1;
     const int page = std::max(tx.TFXPage, 1);
-    QString s = QString::number(pageStart(in) + caret) + QStringLiteral("[字]  ") +
+    QString s = QString::number(wholeCaret(in)) + QStringLiteral("[字]  ") +
                 QString::number(line) + QStringLiteral("[行]  ") + QString::number(col) +
                 QStringLiteral("[列]  ") + QString::number(page) + QChar('/') +
                 QString::number(tx.TFXPageCnt) + QStringLiteral("[P]");

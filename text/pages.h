@@ -22,6 +22,10 @@ enum class PageMove { Previous, Next, First, Last };
 void pageMove(Core& in, PageMove m, bool caretToEnd);
 // The whole text replaced by `text`; the current page number is shown again.
 void setWhole(Core& in, const QString& text);
+// The whole text with every break as CR LF, as the box shows it (a text put
+// there as it stands may have lone CRs and LFs); the caret stays on its
+// character.
+void breaksAsShown(Core& in);
 // Empties TFX and its page model.
 void clear(Core& in);
 
