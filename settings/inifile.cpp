@@ -2,6 +2,7 @@
 #include "base/numtext.h"
 #include "base/filename.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -450,6 +451,17 @@ QString recordText(const QString& oldText, const SettingsBlocks& blocks) {
         if (header.endsWith(kCrLf)) header.chop(2);
         else if (header.endsWith(QChar('\n')) || header.endsWith(QChar('\r'))) header.chop(1);
         header += kCrLf;
+    }
+    // The blocks hold no drive macros: one standing elsewhere than before
+    // "[Main]" (a file without it, or a macro among the settings) would be
+    // lost with the part it stood in, and with it every value naming it.
+    const QString rest = oldText.mid(std::max<qsizetype>(m, 0), (c < 0 ? oldText.size() : c) - std::max<qsizetype>(m, 0));
+    for (const QString& l : rest.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString t = l.trimmed();
+        const qsizetype eq = t.indexOf(QChar('='));
+        if (eq >= 2 && t[0] == QChar('%') && isDigit(t[1]) && t.mid(2, eq - 2).trimmed().isEmpty() &&
+            !t.mid(eq + 1).trimmed().isEmpty())
+            header += l + kCrLf;
     }
     QString comment;
     if (c >= 0) {

@@ -296,6 +296,30 @@ TEST(IniRecord, KeepsHeaderAndCommentAndWritesTheLiveValuesInOrder) {
     EXPECT_TRUE(b.host.dataBoxVisible());
 }
 
+// Drive macros are kept wherever they stood: in a file without "[Main]" and
+// among the settings they move before "[Main]", once.
+TEST(IniRecord, DriveMacrosOutsideTheHeaderAreKept) {
+    const char* files[] = {
+        "%1=D\r\nTxFDr=%1:\\Calc\r\nOtCnt=40\r\n",
+        "; notes\r\n[Main]\r\nOtCnt=40\r\n[Window]\r\n  %1 = D\r\nTxFDr=%1:\\Calc\r\n[Comment]\r\nc\r\n",
+    };
+    for (const char* f : files) {
+        SCOPED_TRACE(f);
+        IniBench b;
+        b.file(f);
+        ASSERT_TRUE(b.ini.INILoad());
+        b.ini.SetRc_Click();
+        const QString t = b.fileText();
+        EXPECT_EQ(t.count(QStringLiteral("%1")), 1) << t.toStdString();
+        EXPECT_LT(t.indexOf(QStringLiteral("%1")), t.indexOf(QStringLiteral("[Main]")));
+        ASSERT_TRUE(b.ini.INILoad());
+        EXPECT_EQ(b.wb->set.drive[1], QStringLiteral("D"));
+        EXPECT_EQ(b.wb->set.OtCnt, 40);
+        b.ini.SetRc_Click();
+        EXPECT_EQ(b.fileText(), t);
+    }
+}
+
 TEST(IniRecord, RecordingTheShippedFileKeepsOneCopyOfEachPart) {
     const QString shipped = shippedText();
     // What stands before the [Main] line and from the [Comment] line on.
