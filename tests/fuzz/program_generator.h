@@ -4,6 +4,7 @@
 // the engine (commands handed back, loops of them, halts, Esc, graph
 // segments, long numbers); the comparable kind keeps to what both sides run
 // alike and ends by itself, for comparing F11 with F12.
+#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -50,19 +51,32 @@ private:
     std::mt19937_64 g_;
     bool comparable_ = false;
     bool wild_ = false;
+    bool inLoop_ = false;   // a comparable loop's body is being made
 
-    // No halts, Esc, files, timers, graphs or commands of one side only;
-    // loops are counted.
+    // No halts, Esc, files, timers, graphs or commands of one side only.
+    // Every loop ends: its counter is a cell no item writes (items name
+    // cells below 30), and its body holds no "_", since the loop's exit
+    // goes on behind the next "_" and one inside the body would lead back
+    // into the jump to the loop's head for ever.
+    // X starts as 0.1 in the interpreter and 0.001 in the engine: the
+    // program loads two values first, so that neither X nor Y (the left
+    // operand of a pending "*") holds the start value.
     std::string comparableProgram() {
-        std::string p;
+        std::string p = std::to_string(below(3000)) + " " + std::to_string(below(3000)) + " ";
         for (int i = below(3); i-- > 0;) p += (chance(50) ? number() : std::to_string(below(5)) + "n1 " +
                                                                      std::to_string(below(5)) + "m1") + " ";
         switch (below(4)) {
         case 0:
-            p += "0x1 :L1 " + std::to_string(pick({3, 10, 100})) + " LX1I_ " + body(8) + " G1 _ " + body(3);
+            inLoop_ = true;
+            // Few passes: a body such as "x3t" repeated a hundred times
+            // amplifies the last bit of the engine's extended precision
+            // into any digit.
+            p += "0x40 :L1 " + std::to_string(pick({3, 10})) + " LX40I_ " + body(8);
+            inLoop_ = false;
+            p += " G1 _ " + body(3);
             break;
         case 1:
-            p += "0x2 :L1 5 LX2I_ C2 G1 _ " + body(2) + " E :L2 " + body(6) + " R";
+            p += "0x41 :L1 5 LX41I_ C2 G1 _ " + body(2) + " E :L2 " + body(6) + " R";
             break;
         default:
             p += body(12);
@@ -93,7 +107,11 @@ private:
         case 0: return std::to_string(below(3000));
         case 1: return "-" + std::to_string(below(50));
         case 2: return pick({"2.5", "0.001", "1E3", "1E-300", "1E400", "400A", "3.7"});
-        case 3: return pick({"h1F", "hFFFFFFFF", "b101", "p", "e"});
+        case 3:
+            // The two sides read a hexadecimal literal beyond 2^31 differently
+            // for IntX.
+            if (comparable_) return pick({"h1F", "h7FFFFFFF", "b101", "p", "e"});
+            return pick({"h1F", "hFFFFFFFF", "b101", "p", "e"});
         default: return std::to_string(below(25));
         }
     }
@@ -157,10 +175,24 @@ private:
         if (k < 45) return number();
         if (k < 55) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "]", "+", "*"});
         if (k < 65) return pick({"X", "x", "N", "n", "M", "m"}) + index();
+        if (k < 75 && comparable_) {
+            // Without the options and forms the engine reads its own way
+            // ("Bf", "Ff", ">>", "!" of a fraction, "^" of a zero base).
+            // The trigonometric and hyperbolic functions get an argument of
+            // their own: of a large or tiny X their Double results have no
+            // digits in common with the extended ones (the reduction of a
+            // large angle, e^x - e^-x of a tiny x).
+            if (chance(30))
+                return std::to_string(below(25)) + " " +
+                       pick({"s", "c", "t", "sd", "hs", "hc", "ht", "has", "hac", "hat"});
+            return pick({"r", "D", "d", "|", "~", "I", "F", "Fq", "as", "ac", "at", "la", "lb", "le", "l7", "B",
+                         "A", "^2", "^-1", "p^N1", "Q3", "q5", ">", ">A", ">B"});
+        }
         if (k < 75)
             return pick({"r", "D", "d", "|", "~", "I", "F", "Ff", "Fq", "s", "c", "t", "sd", "as", "ac", "at", "la",
                          "lb", "le", "l7", "!", "B", "Bf", "A", "^2", "^-1", "^N1", "Q3", "q5", ">", ">>", ">A",
                          ">B", "hs", "hc", "ht", "has", "hac", "hat"});
+        if (k < 80 && inLoop_) return pick({"Z<1 1 ", "Z=2", "zN1>=1 2 ", "LN1I1 3 ", "ZM1<3", "R", "C9 ", "G9 "});
         if (k < 80) return pick({"Z<_ 1 _", "Z=2", "zN1>=_ 2 _", "LN1I_ 3 _", "ZM1<3", "R", "C9 ", "G9 "});
         if (k < 85) return pick({"'", "`", "\""});
         if (k < 88) return vlong();
@@ -181,7 +213,14 @@ private:
     std::string body(int items, bool handBack = false, bool handBacks = true) {
         std::string b;
         const int n = 1 + below(items), at = handBack ? below(n) : -1;
-        for (int i = 0; i < n; ++i) b += (i == at ? this->handBack() : item(handBacks)) + (chance(60) ? " " : "");
+        for (int i = 0; i < n; ++i) {
+            const std::string it = i == at ? this->handBack() : item(handBacks);
+            // Digits run on into the item before ("X5" "2.5" is "X52.5", a
+            // fraction the two sides treat differently after a recall).
+            if (comparable_ && !b.empty() && b.back() != ' ' && (std::isdigit(uint8_t(it[0])) || it[0] == '.'))
+                b += ' ';
+            b += it + (chance(60) ? " " : "");
+        }
         return b;
     }
 };
