@@ -38,6 +38,9 @@ std::optional<double> numberOf(const QString& line) {
 bool near(double a, double b) {
     if (a == b) return true;
     if (std::isnan(a) || std::isnan(b)) return false;
+    // The interpreter rounds those results to 15 digits: tanh 21 is 1 there,
+    // 1 - 1.1E-18 in the engine, and its logarithm 0 against -1.6E-18.
+    if ((a == 0 || b == 0) && std::fabs(a + b) < 1e-14) return true;
     return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)) + 1e-300;
 }
 
@@ -197,13 +200,26 @@ std::string compare(const QString& program, Tally* tally = nullptr,
         if (tally) ++tally->limits;
         return d;
     }
+    // "E" before a digit or sign ends an interpreter run wherever it is not
+    // part of a literal (a skip may land on the "E" of "1E3"); the engine
+    // scales X by that power of ten and goes on.
+    if (vb.wb->EEnd == 1 && !a.failed) {
+        const QChar next = vb.wb->EndPt < program.size() ? program[vb.wb->EndPt] : QChar();
+        if ((next.isDigit() || next == u'+' || next == u'-') && !(dll.wb->EEnd == 1 && dll.wb->EndPt == vb.wb->EndPt)) {
+            if (tally) ++tally->limits;
+            return d;
+        }
+    }
     if (a.failed != b.failed) differ("one side reported an error");
     else if (a.failed) {
         if (tally) ++tally->bothFailed;
         // "as" and "ac" beyond ±1: a fault of the argument in the
         // interpreter, a value that is not a number at the engine's next step.
         const bool nan = a.what == u"fault 5" && b.what == u"not a number";
-        if (a.what != b.what && !nan)
+        // A negative cell number reached indirectly: a subscript fault in
+        // the interpreter, outside the range 0..limit in the engine.
+        const bool negative = a.what == u"fault 9" && b.what.endsWith(QStringLiteral(" range"));
+        if (a.what != b.what && !nan && !negative)
             differ("report: " + a.message.toStdString() + " | " + b.message.toStdString());
         else if (a.pos != b.pos)
             differ("position " + a.what.toStdString() + ": " + std::to_string(a.pos) + " | " + std::to_string(b.pos));
@@ -219,6 +235,12 @@ std::string compare(const QString& program, Tally* tally = nullptr,
     const Workbench &u = *vb.wb, &v = *dll.wb;
     if (!a.failed && !near(u.TmpReg[0], v.TmpReg[0]))
         differ("X: " + std::to_string(u.TmpReg[0]) + " | " + std::to_string(v.TmpReg[0]));
+    // Y may still hold the start value of X (0.1 and 0.001).
+    const bool startY = u.TmpReg[1] == 0.1 && v.TmpReg[1] == 0.001;
+    if (!a.failed && !startY && !near(u.TmpReg[1], v.TmpReg[1]))
+        differ("Y: " + std::to_string(u.TmpReg[1]) + " | " + std::to_string(v.TmpReg[1]));
+    if (!a.failed && !sameLines(u.lbl[Lbl2].split(QStringLiteral("  ")), v.lbl[Lbl2].split(QStringLiteral("  "))))
+        differ("Lbl2: " + u.lbl[Lbl2].toStdString() + " | " + v.lbl[Lbl2].toStdString());
     if (u.IntReg[0] != v.IntReg[0])
         differ("IntX: " + std::to_string(u.IntReg[0]) + " | " + std::to_string(v.IntReg[0]));
     for (size_t k = 0; k < 45; ++k) {

@@ -51,7 +51,7 @@ private:
     std::mt19937_64 g_;
     bool comparable_ = false;
     bool wild_ = false;
-    bool inLoop_ = false;   // a comparable loop's body is being made
+    bool inLoop_ = false;   // a comparable loop's or subroutine's body is being made
 
     // No halts, Esc, files, timers, graphs or commands of one side only.
     // Every loop ends: its counter is a cell no item writes (items name
@@ -76,7 +76,11 @@ private:
             p += " G1 _ " + body(3);
             break;
         case 1:
-            p += "0x41 :L1 5 LX41I_ C2 G1 _ " + body(2) + " E :L2 " + body(6) + " R";
+            p += "0x41 :L1 5 LX41I_ C2 G1 _ " + body(2) + " E :L2 ";
+            inLoop_ = true;
+            p += body(6);
+            inLoop_ = false;
+            p += " R";
             break;
         default:
             p += body(12);
@@ -174,6 +178,17 @@ private:
         if (handBacks && k < 30) return handBack();
         if (k < 45) return number();
         if (k < 55) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "]", "+", "*"});
+        if (k < 65 && comparable_) {
+            // The modifiers the two sides read alike (the engine's upper-case
+            // "i", "d", "C" add 1, its lower-case "I", "D" store); an
+            // indirect cell number only outside loops, where it might name
+            // the loop's counter.
+            const bool upper = chance(50);
+            std::string m = upper ? pick({"X", "N", "M"}) : pick({"x", "n", "m"});
+            if (chance(30)) m += upper ? pick({"I", "D"}) : pick({"i", "d", "C"});
+            if (!inLoop_ && chance(15)) return m + "M" + std::to_string(below(5));
+            return m + index();
+        }
         if (k < 65) return pick({"X", "x", "N", "n", "M", "m"}) + index();
         if (k < 75 && comparable_) {
             // Without the options and forms the engine reads its own way
@@ -181,10 +196,12 @@ private:
             // The trigonometric and hyperbolic functions get an argument of
             // their own: of a large or tiny X their Double results have no
             // digits in common with the extended ones (the reduction of a
-            // large angle, e^x - e^-x of a tiny x).
-            if (chance(30))
-                return std::to_string(below(25)) + " " +
-                       pick({"s", "c", "t", "sd", "hs", "hc", "ht", "has", "hac", "hat"});
+            // large angle, e^x - e^-x of a tiny x), and the interpreter's
+            // hyperbolic results are cut to 15 digits, which "ht" of 22 (1
+            // there, 1 - 1.5E-19 in the engine) carries into any digit of
+            // what follows ("I", "le", "Fq").
+            if (chance(15)) return std::to_string(below(25)) + " " + pick({"s", "c", "t", "sd"});
+            if (chance(15)) return std::to_string(below(6)) + " " + pick({"hs", "hc", "ht", "has", "hac", "hat"});
             return pick({"r", "D", "d", "|", "~", "I", "F", "Fq", "as", "ac", "at", "la", "lb", "le", "l7", "B",
                          "A", "^2", "^-1", "p^N1", "Q3", "q5", ">", ">A", ">B"});
         }
