@@ -4,7 +4,6 @@
 // the engine (commands handed back, loops of them, halts, Esc, graph
 // segments, long numbers); the comparable kind keeps to what both sides run
 // alike and ends by itself, for comparing F11 with F12.
-#include <cctype>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -110,7 +109,15 @@ private:
         switch (below(12)) {
         case 0: return std::to_string(below(3000));
         case 1: return "-" + std::to_string(below(50));
-        case 2: return pick({"2.5", "0.001", "1E3", "1E-300", "1E400", "400A", "3.7"});
+        case 2:
+            // In the comparable kind also literals at 2^31 and at the Double
+            // limits, and halves for the ties of "=". (Not "1E307": the
+            // engine reads it as the literal 1, which sets IntX, and an
+            // exponent beyond 2^31, which leaves it.)
+            if (comparable_ && chance(50))
+                return pick({"2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296", "2147483647.5",
+                             "-2147483648.5", "0.5", "-2.5", "1.5E3", "1.8E308", "2.5E-308", "2E-308", "1E-307"});
+            return pick({"2.5", "0.001", "1E3", "1E-300", "1E400", "400A", "3.7"});
         case 3:
             // The two sides read a hexadecimal literal beyond 2^31 differently
             // for IntX.
@@ -174,7 +181,10 @@ private:
 
     std::string item(bool handBacks) {
         const int k = below(100);
-        if (comparable_ && k >= 85 && k < 95) return pick({"+", "*", "="});
+        if (comparable_ && k >= 85 && k < 90) return pick({"+", "*", "="});
+        if (comparable_ && k >= 90 && k < 95)   // the graph cells that hold values only
+            return "g" + pick({"x", "y", "z", "X", "Y", "Z", "Lx", "Ly", "Lz", "LX", "LY", "LZ", "Rx", "Ry", "Rz",
+                               "RX", "RY", "RZ"});
         if (handBacks && k < 30) return handBack();
         if (k < 45) return number();
         if (k < 55) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "]", "+", "*"});
@@ -209,7 +219,20 @@ private:
             return pick({"r", "D", "d", "|", "~", "I", "F", "Ff", "Fq", "s", "c", "t", "sd", "as", "ac", "at", "la",
                          "lb", "le", "l7", "!", "B", "Bf", "A", "^2", "^-1", "^N1", "Q3", "q5", ">", ">>", ">A",
                          ">B", "hs", "hc", "ht", "has", "hac", "hat"});
-        if (k < 80 && inLoop_) return pick({"Z<1 1 ", "Z=2", "zN1>=1 2 ", "LN1I1 3 ", "ZM1<3", "R", "C9 ", "G9 "});
+        if (k < 80 && comparable_) {
+            // (No loop on M: the engine compares the cell with the full X,
+            // the interpreter with IntX.) A skip by tens passes over a run of literals of just that
+            // length: landing inside another item would cut a literal into
+            // commands the two sides read differently ("E3", ".8E308"). No
+            // "_" inside a loop or subroutine (see comparableProgram).
+            const int tens = 1 + below(2);
+            std::string run;
+            for (int i = 0; i < 5 * tens; ++i) run += " " + std::to_string(below(10));
+            if (!inLoop_ && chance(40)) return pick({"Z<_ 1 _", "zN1>=_ 2 _", "LN1I_ 3 _", "Z==_ 4 _", "zM1<=_ 5 _"});
+            if (chance(20)) return pick({"ZM1<3", "R", "C9 ", "G9 "});
+            return pick({"Z<", "Z>", "Z=", "Z<=", "Z>=", "zN1<", "zN1>=", "zM1=", "zX2>", "zN2==", "LN1I", "LX3I"}) +
+                   std::to_string(tens) + run;
+        }
         if (k < 80) return pick({"Z<_ 1 _", "Z=2", "zN1>=_ 2 _", "LN1I_ 3 _", "ZM1<3", "R", "C9 ", "G9 "});
         if (k < 85) return pick({"'", "`", "\""});
         if (k < 88) return vlong();
@@ -232,11 +255,11 @@ private:
         const int n = 1 + below(items), at = handBack ? below(n) : -1;
         for (int i = 0; i < n; ++i) {
             const std::string it = i == at ? this->handBack() : item(handBacks);
-            // Digits run on into the item before ("X5" "2.5" is "X52.5", a
-            // fraction the two sides treat differently after a recall).
-            if (comparable_ && !b.empty() && b.back() != ' ' && (std::isdigit(uint8_t(it[0])) || it[0] == '.'))
-                b += ' ';
-            b += it + (chance(60) ? " " : "");
+            // Comparable items stand apart: run together they read as other
+            // commands the two sides take differently ("X5" "2.5" is a
+            // fraction after a recall, "t" "gRY" the interpreter's guarded
+            // tangent, ">" ">B" the split into 9 and 6 digits).
+            b += it + (comparable_ || chance(60) ? " " : "");
         }
         return b;
     }
