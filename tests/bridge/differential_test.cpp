@@ -84,6 +84,9 @@ QString interpreterClass(const Workbench& w, const QString& m) {
     if (m.startsWith(u"hac  x(")) return QStringLiteral("hac range");
     if (m.startsWith(u"hat  x^2 (")) return QStringLiteral("hat range");
     if (m == u"JX  22000 < X") return QStringLiteral("J range");   // gJ; the engine's is error 78
+    if (m == u"U__") return QStringLiteral("U letter");
+    if (m == u"U  Lbl") return QStringLiteral("U label");
+    if (m == u"U  テキストの最後を超えている") return QStringLiteral("U end");
     if (m.endsWith(QStringLiteral("   コードでない"))) return QStringLiteral("not a command ") + m.left(1);
     // A wrong character where a command needs a certain one: the
     // interpreter names the command so far and "_".
@@ -100,6 +103,9 @@ QString engineClass(int code, const QString& m) {
     case 1: case 2: case 3: case 4: return QStringLiteral("wrong character");
     case 6: return QStringLiteral("factorial of a negative");
     case 12: return QStringLiteral("root of a negative");
+    case 16: return QStringLiteral("U label");
+    case 17: return QStringLiteral("U letter");
+    case 18: return QStringLiteral("U end");
     case 19: return QStringLiteral("no closing _");
     case 50: return QStringLiteral("hyperbolic range");
     case 51: return QStringLiteral("hac range");
@@ -221,7 +227,10 @@ std::string compare(const QString& program, Tally* tally = nullptr,
         const bool negative = a.what == u"fault 9" && b.what.endsWith(QStringLiteral(" range"));
         if (a.what != b.what && !nan && !negative)
             differ("report: " + a.message.toStdString() + " | " + b.message.toStdString());
-        else if (a.pos != b.pos)
+        // "U" reports where its reading stands: the interpreter behind the
+        // last number it read (or on the first cell number before a wrong
+        // letter), the engine on the character it looks at.
+        else if (a.pos != b.pos && a.what != u"U end" && a.what != u"U letter")
             differ("position " + a.what.toStdString() + ": " + std::to_string(a.pos) + " | " + std::to_string(b.pos));
     }
     if (a.lines.size() != b.lines.size()) {
@@ -306,6 +315,12 @@ TEST(Differential, EdgePrograms) {
         "2147483647.5=", "2147483646.5=", "-2147483648.5=", "-2147483647.5=", "2147483648=", "-2147483649=",
         "2147483647m1 1+M1=", "2147483647 2147483647+= I", "4294967295m1 M1", "-2147483648 m1 M1~",
         "2147483647 gx gX I", "2147483647.4 I m1 M1", "2147483648.6 I", "h7FFFFFFF m1 M1", "b1111111111111111111111111111111",
+        // data read after a label (whole numbers: "." and a lone sign are
+        // read differently, the engine skipping them)
+        "5 U1N3 N1+N2+N3=' E :L5 10 20 30", "5 U1M3 M1+M2+M3=' E :L5 10 -20 30", "5 U1X3 X1+X2+X3=' E :L5 10 20 30",
+        "5 U1N3 N1+N2+N3=' E :L5 10 +20 30 40", "2n1 3n2 5 U1n2 N2+N3=' E :L5 10 20 30 40",
+        "5 U1N3 N1+N2+N3=' E :L5 10 x-20 ;7 8\r\n 30 40", "5 U1N3 N1+N2+N3=' E :L5 10 99999999999 30 40",
+        "5 U1N2 N1' E :L5 10", "10001 U1N3", "6 U1N3", "5 U1Q3 E :L5 1 2 3", "5 U1N2051 E :L5 1 2 3",
     };
     for (const char* p : programs) {
         SCOPED_TRACE(p);

@@ -212,6 +212,12 @@ private:
             // what follows ("I", "le", "Fq").
             if (chance(15)) return std::to_string(below(25)) + " " + pick({"s", "c", "t", "sd"});
             if (chance(15)) return std::to_string(below(6)) + " " + pick({"hs", "hc", "ht", "has", "hac", "hat"});
+            // In a loop only functions that keep a relative difference as it
+            // is: the others (logarithms near 1, the fraction and the integer
+            // part near an integer, "B", "A", "Q", the arc sine near 1) turn
+            // the last bit of extended precision into any digit within a few
+            // passes.
+            if (inLoop_) return pick({"r", "D", "d", "|", "~", "at", "^2", "^-1", "p^N1", ">A", ">B"});
             return pick({"r", "D", "d", "|", "~", "I", "F", "Fq", "as", "ac", "at", "la", "lb", "le", "l7", "B",
                          "A", "^2", "^-1", "p^N1", "Q3", "q5", ">", ">A", ">B"});
         }
