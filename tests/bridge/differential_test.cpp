@@ -90,7 +90,8 @@ QString interpreterClass(const Workbench& w, const QString& m) {
     if (m.endsWith(QStringLiteral("   コードでない"))) return QStringLiteral("not a command ") + m.left(1);
     // A wrong character where a command needs a certain one: the
     // interpreter names the command so far and "_".
-    if (m.endsWith(u'_') || m.endsWith(u"_ ") || m.startsWith(u"^_") || m == u"E+_,  E-_" || m == u"数字でない")
+    if (m.endsWith(u'_') || m.endsWith(u"_ ") || m.startsWith(u"^_") || m == u"E+_,  E-_" || m == u"数字でない" ||
+        m.endsWith(QStringLiteral("_  (1～9, _)")))
         return QStringLiteral("wrong character");
     return m;
 }
@@ -315,6 +316,11 @@ TEST(Differential, EdgePrograms) {
         "2147483647.5=", "2147483646.5=", "-2147483648.5=", "-2147483647.5=", "2147483648=", "-2147483649=",
         "2147483647m1 1+M1=", "2147483647 2147483647+= I", "4294967295m1 M1", "-2147483648 m1 M1~",
         "2147483647 gx gX I", "2147483647.4 I m1 M1", "2147483648.6 I", "h7FFFFFFF m1 M1", "b1111111111111111111111111111111",
+        // wrong characters and missing pieces, reported in each side's words
+        "G_", "GN_", "1 Z=x 2", "1 Zx 2", "1 zQ 2", "1 zN_ 2", "1 zN1= 2", "1 LQ 2", "1 LN1Q_ 2", "1 LN1Ix 2",
+        "1 Z=_ 2", "1n1 1 LN1I_ 5", ":L1X 5 G1", "5 ::L3 G3", "N_", "Ni_", "NiM_", "NM_", "NN2051", "NM20051",
+        "NX1051", "GN2051", "GM20051", "GX1051", "G10001", "C10001", "C1 :L1 C1", "1 2 3 Y", "0 d", "-4 r",
+        "-1!", "1 hat", "0.5 hac", "2 as", "-1m1 nM1", "1 )", "0^-1",
         // data read after a label (whole numbers: "." and a lone sign are
         // read differently, the engine skipping them)
         "5 U1N3 N1+N2+N3=' E :L5 10 20 30", "5 U1M3 M1+M2+M3=' E :L5 10 -20 30", "5 U1X3 X1+X2+X3=' E :L5 10 20 30",
