@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 
 using namespace morva;
@@ -175,6 +176,7 @@ bool sameLines(const QStringList& a, const QStringList& b) {
 
 struct Tally {
     int compared = 0, bothFailed = 0, limits = 0;
+    std::map<std::string, int> reports;   // what the reports named, both sides alike or by design
 };
 
 // Empty when the two runs agree, else what differs.
@@ -204,7 +206,7 @@ std::string compare(const QString& program, Tally* tally = nullptr,
     // interpreter's limit in one pass and the engine's in a later one).
     const bool samePlace = b.failed && b.what == a.what && a.pos == b.pos && near(vb.wb->TmpReg[0], dll.wb->TmpReg[0]);
     if (a.failed && interpreterOnlyLimit(a) && !samePlace) {
-        if (tally) ++tally->limits;
+        if (tally) ++tally->limits, ++tally->reports["F11 only: " + a.what.toStdString()];
         return d;
     }
     // "E" before a digit or sign ends an interpreter run wherever it is not
@@ -213,13 +215,13 @@ std::string compare(const QString& program, Tally* tally = nullptr,
     if (vb.wb->EEnd == 1 && !a.failed) {
         const QChar next = vb.wb->EndPt < program.size() ? program[vb.wb->EndPt] : QChar();
         if ((next.isDigit() || next == u'+' || next == u'-') && !(dll.wb->EEnd == 1 && dll.wb->EndPt == vb.wb->EndPt)) {
-            if (tally) ++tally->limits;
+                if (tally) ++tally->limits, ++tally->reports["F11 only: E before a number"];
             return d;
         }
     }
     if (a.failed != b.failed) differ("one side reported an error");
     else if (a.failed) {
-        if (tally) ++tally->bothFailed;
+        if (tally) ++tally->bothFailed, ++tally->reports[a.what.toStdString() + " | " + b.what.toStdString()];
         // "as" and "ac" beyond ±1: a fault of the argument in the
         // interpreter, a value that is not a number at the engine's next step.
         const bool nan = a.what == u"fault 5" && b.what == u"not a number";
@@ -274,6 +276,12 @@ std::string compare(const QString& program, Tally* tally = nullptr,
             differ("J" + std::to_string(k) + ": " + u.rc.JMmry[k].toStdString() + " | " + v.rc.JMmry[k].toStdString());
     if (!d.empty()) d = "F11:\n" + vb.out() + "\nF12:\n" + dll.out() + "\n" + d;
     return d;
+}
+
+// J cells for the J commands of the random programs: numbers and words.
+void textsInJ(EngineRunner& r) {
+    static const char* const texts[] = {"12", "-7.25", "abc", "3E2", "0", " 42", "x1", "99999", "2.5", "-0", "Zz", "7"};
+    for (size_t k = 0; k < std::size(texts); ++k) r.wb->rc.JMmry[k] = QString::fromUtf8(texts[k]);
 }
 
 int envInt(const char* name, int fallback) {
@@ -342,7 +350,7 @@ TEST(Differential, RandomPrograms) {
     int failures = 0;
     for (int i = 0; i < count && failures < 20; ++i) {
         const std::string p = morva::test::Generator(seed, uint64_t(i), true).program();
-        const std::string d = compare(QString::fromStdString(p), &t);
+        const std::string d = compare(QString::fromStdString(p), &t, textsInJ);
         if (!d.empty()) {
             ++failures;
             ADD_FAILURE() << "program " << i << " (seed " << seed << "): " << p << "\n" << d;
@@ -350,6 +358,7 @@ TEST(Differential, RandomPrograms) {
     }
     std::printf("[differential] %d programs compared, %d ended in a report on both sides, "
                 "%d stopped at an interpreter-only limit\n", t.compared, t.bothFailed, t.limits);
+    for (const auto& [what, n] : t.reports) std::printf("[differential]   %6d  %s\n", n, what.c_str());
     EXPECT_EQ(t.compared, count);
 }
 

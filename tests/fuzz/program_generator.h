@@ -4,6 +4,7 @@
 // the engine (commands handed back, loops of them, halts, Esc, graph
 // segments, long numbers); the comparable kind keeps to what both sides run
 // alike and ends by itself, for comparing F11 with F12.
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
@@ -51,6 +52,7 @@ private:
     bool comparable_ = false;
     bool wild_ = false;
     bool inLoop_ = false;   // a comparable loop's or subroutine's body is being made
+    int open_ = 0;          // brackets opened so far in a comparable program
 
     // No halts, Esc, files, timers, graphs or commands of one side only.
     // Every loop ends: its counter is a cell no item writes (items name
@@ -62,6 +64,7 @@ private:
     // operand of a pending "*") holds the start value.
     std::string comparableProgram() {
         std::string p = std::to_string(below(3000)) + " " + std::to_string(below(3000)) + " ";
+        open_ = 0;
         for (int i = below(3); i-- > 0;) p += (chance(50) ? number() : std::to_string(below(5)) + "n1 " +
                                                                      std::to_string(below(5)) + "m1") + " ";
         switch (below(4)) {
@@ -157,7 +160,10 @@ private:
     // A command the engine hands back: mostly ones the interpreter serves
     // and goes on after. X is the cell number of the J commands.
     std::string handBack() {
-        if (comparable_) return std::to_string(below(12)) + pick({" J`", " J'", " J\"", " \"", " JU"});
+        // J cells 0..11 of comparable runs hold texts (see the differential test).
+        if (comparable_)
+            return std::to_string(below(12)) +
+                   (chance(15) ? " JM" + std::to_string(below(5)) : pick({" J`", " J'", " J\"", " \"", " JU"}));
         switch (below(10)) {
         case 0: case 1: case 2: case 3:
             return std::to_string(below(12)) + " J" +
@@ -187,6 +193,16 @@ private:
                                "RX", "RY", "RZ"});
         if (handBacks && k < 30) return handBack();
         if (k < 45) return number();
+        if (k < 55 && comparable_) {
+            // A closing bracket only after an opening one, most often.
+            const std::string o = pick({"+", "-", "*", "/", "=", "(", ")", "[", "]", "+", "*"});
+            if (o == "(" || o == "[") ++open_;
+            if (o == ")" || o == "]") {
+                if (open_ == 0 && chance(90)) return "(";
+                open_ = std::max(0, open_ - 1);
+            }
+            return o;
+        }
         if (k < 55) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "]", "+", "*"});
         if (k < 65 && comparable_) {
             // The modifiers the two sides read alike (the engine's upper-case
