@@ -4,12 +4,13 @@
 // here one rule at a time, each saying why; everything else is a fault.
 //
 // The random count is 5000 programs; a longer run by hand:
-//   MORVA_DIFF_COUNT=50000 MORVA_DIFF_SEED=7 build/tests/test_bridge --gtest_filter='Differential.Random*'
+//   MORVA_DIFF_COUNT=50000 MORVA_DIFF_SEED=7 build/bin/test_bridge --gtest_filter='Differential.Random*'
 #include "bridge/engine_runner.h"
 #include "fuzz/program_generator.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,19 +18,12 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <optional>
 
 using namespace morva;
 using morva::test::EngineRunner;
 using morva::test::kepPath;
 
 namespace {
-
-std::optional<double> numberOf(const QString& line) {
-    bool ok = false;
-    const double v = line.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
 
 // The engine computes in extended precision and rounds to a Double only on
 // the way out, the interpreter rounds every step; its logarithms, arc and
@@ -144,9 +138,6 @@ Outcome outcome(const EngineRunner& r, const QStringList& printed) {
     o.pos = w.ErrPos;
     if (engine) first.remove(0, 7);                              // "エラー    "
     else if (first.startsWith(u' ')) first.remove(0, 1);
-    for (const QString& range : {QStringLiteral("  範囲外   MX  0 ≦ X ≦ 20050"), QStringLiteral("  範囲外   NX  0 ≦ X ≦ 2050"),
-                                 QStringLiteral("  範囲外   XN  0 ≦ N ≦ 1050"), QStringLiteral("  範囲外  :LX  0 ≦ X ≦ 10000")})
-        if (!engine && first.endsWith(range)) first.chop(range.size());
     o.what = engine ? engineClass(w.EngErr[100], first) : interpreterClass(w, first);
     return o;
 }
@@ -164,12 +155,21 @@ bool interpreterOnlyLimit(const Outcome& vb) {
     return vb.message == QStringLiteral(" l_");
 }
 
-// Lines alike: numbers within the precision allowance, other text as written.
+// Lines alike: numbers within the precision allowance, other text as
+// written. A number may lead a line with text behind it (J" joins a J text
+// to the last data line).
 bool sameLines(const QStringList& a, const QStringList& b) {
     if (a.size() != b.size()) return false;
+    static const QRegularExpression lead(QStringLiteral("^ ?-?[0-9]+(\\.[0-9]+)?(E[+-][0-9]+)?"));
     for (qsizetype i = 0; i < a.size(); ++i) {
-        const auto x = numberOf(a[i]), y = numberOf(b[i]);
-        if (x && y ? !near(*x, *y) : a[i] != b[i]) return false;
+        const QRegularExpressionMatch x = lead.match(a[i]), y = lead.match(b[i]);
+        if (x.hasMatch() && y.hasMatch()) {
+            if (!near(x.captured().toDouble(), y.captured().toDouble()) ||
+                a[i].mid(x.capturedLength()) != b[i].mid(y.capturedLength()))
+                return false;
+        } else if (a[i] != b[i]) {
+            return false;
+        }
     }
     return true;
 }
@@ -215,7 +215,7 @@ std::string compare(const QString& program, Tally* tally = nullptr,
     if (vb.wb->EEnd == 1 && !a.failed) {
         const QChar next = vb.wb->EndPt < program.size() ? program[vb.wb->EndPt] : QChar();
         if ((next.isDigit() || next == u'+' || next == u'-') && !(dll.wb->EEnd == 1 && dll.wb->EndPt == vb.wb->EndPt)) {
-                if (tally) ++tally->limits, ++tally->reports["F11 only: E before a number"];
+            if (tally) ++tally->limits, ++tally->reports["F11 only: E before a number"];
             return d;
         }
     }
