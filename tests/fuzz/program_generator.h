@@ -161,6 +161,8 @@ private:
     // and goes on after. X is the cell number of the J commands.
     std::string handBack() {
         // J cells 0..11 of comparable runs hold texts (see the differential test).
+        // Memory clears, not where they would clear a loop's counter.
+        if (comparable_ && !inLoop_ && chance(5)) return pick({"%MC", "%NC", "%XC", "%MNXJC"});
         if (comparable_)
             return std::to_string(below(12)) +
                    (chance(15) ? " JM" + std::to_string(below(5)) : pick({" J`", " J'", " J\"", " \"", " JU"}));
