@@ -230,14 +230,21 @@ private:
             // what follows ("I", "le", "Fq").
             if (chance(15)) return std::to_string(below(25)) + " " + pick({"s", "c", "t", "sd"});
             if (chance(15)) return std::to_string(below(6)) + " " + pick({"hs", "hc", "ht", "has", "hac", "hat"});
+            // The arc sine and cosine of |X| > 1 end the comparison (a fault
+            // in the interpreter, not a number in the engine); of 0.5 they
+            // are 30 degrees in the interpreter's 15 digits, just below in
+            // the engine's, and "F" after it makes 0 of one and 1 of the other.
+            if (chance(10))
+                return pick({"0.3", "-0.7", "0.9", "-0.15", "0.45"}) + std::string(" ") +
+                       pick({"as", "ac", "asd", "acd"});
             // In a loop only functions that keep a relative difference as it
             // is: the others (logarithms near 1, the fraction and the integer
             // part near an integer, "B", "A", "Q", the arc sine near 1) turn
             // the last bit of extended precision into any digit within a few
             // passes.
             if (inLoop_) return pick({"r", "D", "d", "|", "~", "at", "^2", "^-1", "p^N1", ">A", ">B"});
-            return pick({"r", "D", "d", "|", "~", "I", "F", "Fq", "as", "ac", "at", "la", "lb", "le", "l7", "B",
-                         "A", "^2", "^-1", "p^N1", "Q3", "q5", ">", ">A", ">B"});
+            return pick({"r", "D", "d", "|", "~", "I", "F", "Fq", "at", "la", "lb", "le", "B", "A", "^2", "^-1",
+                         "p^N1", "Q3", "q5", ">", ">A", ">B"});
         }
         if (k < 75)
             return pick({"r", "D", "d", "|", "~", "I", "F", "Ff", "Fq", "s", "c", "t", "sd", "as", "ac", "at", "la",
