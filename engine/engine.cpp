@@ -644,11 +644,9 @@ h_Z: {
     const uint8_t rel = at(p + 1);
     if (rel != '=' && rel != '<' && rel != '>') goto slow;
     ++p;
-    bool orEqual = false;
-    if (rel != '=' && at(p + 1) == '=') {
-        orEqual = true;
-        ++p;
-    }
+    // "<=", ">=" add equality; "==" is "=".
+    const bool orEqual = rel != '=' && at(p + 1) == '=';
+    if (at(p + 1) == '=') ++p;
     const double d = toDouble(diff);
     bool holds;
     if (rel == '=') holds = d == 0;
@@ -1134,11 +1132,9 @@ int Engine::condition(uint8_t c) {
     const uint8_t rel = at(p + 1);
     if (rel != '=' && rel != '<' && rel != '>') return failChars(z ? 3 : 1, p + 1, z ? 2 : 0);
     ++p;
-    bool orEqual = false;
-    if (rel != '=' && at(p + 1) == '=') {
-        orEqual = true;
-        ++p;
-    }
+    // "<=", ">=" add equality; "==" is "=".
+    const bool orEqual = rel != '=' && at(p + 1) == '=';
+    if (at(p + 1) == '=') ++p;
     const double d = toDouble(diff);
     bool holds;
     if (rel == '=') holds = d == 0;
