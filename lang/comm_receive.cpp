@@ -98,6 +98,7 @@ std::optional<QString> recordText(Interp& in, const QString& text) {
         w.tx.TFXFilePath = QStringLiteral("TxBxTmp.TXT");
         pages::setWhole(in, whole);
         pages::firstPage(in);
+        in.searchTextShown(false, true);
         pages::moveCaret(in, 0);
         in.h.clearTfxChanged();
         return c == u'T' ? QStringLiteral("TxtBx") : QStringLiteral("TxtBx [ + ]");

@@ -175,6 +175,8 @@ TEST(SerialReceive, TextsByTargetAndTheirRecords) {
         const QString cnt = QString::fromUtf8(c.target) + QStringLiteral(",1000,0,0,T,BF,100,N,E");
         Line l(cnt.toUtf8().constData());
         NEED_PTY(l.pty);
+        l.r->wb->sr.FndCnt = 3;   // counts of an earlier search
+        l.r->wb->sr.lastHit = 5;
         l.arrive(sjis("受信したテキスト") + '\x1A');
         l.poll();   // nine characters: the kind is decided at the next poll
         EXPECT_TRUE(l.r->printed.contains(QString::fromUtf8(c.record))) << l.r->out();
@@ -188,6 +190,10 @@ TEST(SerialReceive, TextsByTargetAndTheirRecords) {
                             : t == "d"  ? records::dataWhole(w)
                                         : w.TFXAll;   // T and t
         EXPECT_EQ(got, want);
+        // A new program text starts the search afresh; other targets leave it.
+        const bool shown = t == "T" || t == "t";
+        EXPECT_EQ(w.sr.FndCnt, shown ? 0 : 3);
+        EXPECT_EQ(w.sr.lastHit, shown ? 0 : 5);
         l.events(300);
         EXPECT_EQ(l.r->wb->cm.CmcRcvPhs, 4);   // receiving again
     }
