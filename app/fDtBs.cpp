@@ -520,4 +520,10 @@ void FDtBs::keyPressEvent(QKeyEvent* ev) {
     QMainWindow::keyPressEvent(ev);
 }
 
+void FDtBs::closeEvent(QCloseEvent* ev) {
+    // Closed by the user: the main window's activation leaves it closed.
+    in_.w.tx.dbWindowVsbl = false;
+    QMainWindow::closeEvent(ev);
+}
+
 } // namespace morva

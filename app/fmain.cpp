@@ -329,6 +329,7 @@ void FMain::buildMenus() {
     buildFileMenu();
     buildPrintMenus();
     buildDatabaseMenu();
+    trackToolWindows();
     QMenu* run = menuBar()->addMenu(QStringLiteral("計算 (&K)"));
     connect(menuItem(run, "KepStVB", QStringLiteral("計算スタート   [VB] (&V)"), Qt::Key_F11),
             &QAction::triggered, this, [this] { interp_->KepStVB_Click(); });

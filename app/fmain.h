@@ -140,6 +140,7 @@ public:
     SearchWindow* searchWindow() override;
     FSrch* fsrch() const { return fsrch_; }
     void showDatabaseWindow(const QString& file) override;
+    void showToolWindowAgain(ToolWindow tool) override;
     std::optional<bool> askYesNo(const QString& text) override;
     std::optional<QString> askChoice(const QString& prompt, const QStringList& items) override;
     std::optional<QString> askPassword(const QString& prompt) override;
@@ -172,6 +173,8 @@ private:
     void buildSearchMenu();
     bool searchLabelClick(QObject* obj, QEvent* ev);
     bool searchBack();   // shows the search window again; false when not in use
+    void toolWindowBack();   // F2: back to the tool window last in use
+    void trackToolWindows();
     void buildWindowMenus();    // app/fmain_layout.cpp
     void buildEditorMenus();    // app/fmain_editor.cpp
     // Keys and clicks of the editor operations; true when taken.

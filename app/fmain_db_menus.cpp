@@ -21,14 +21,13 @@ void FMain::buildDatabaseMenu() {
     back->setShortcut(Qt::Key_F2);
     back->setShortcutContext(Qt::WindowShortcut);
     addAction(back);
-    connect(back, &QAction::triggered, this, [this] {
-        if (searchBack()) return;
-        if (interp().w.tx.dbWindowInUse) showDatabaseWindow(QString());
-    });
+    connect(back, &QAction::triggered, this, [this] { toolWindowBack(); });
 }
 
 void FMain::showDatabaseWindow(const QString& file) {
     if (!dtbs_) dtbs_ = new FDtBs(interp(), this);
+    interp().w.tx.lastTool = ToolWindow::Database;
+    interp().w.tx.dbWindowVsbl = true;
     dtbs_->show();
     dtbs_->raise();
     dtbs_->activateWindow();

@@ -214,6 +214,8 @@ void FPrnt::open() {
         }
     }
     in_.w.pr.FPrntVsbl = true;
+    in_.w.tx.printWindowInUse = true;
+    in_.w.tx.lastTool = ToolWindow::Print;
     // The current layout again: it places the window before it shows it.
     in_.FrmSz(in_.w.set.WndSt, 0);
     show();

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include "base/serial_port.h"
+#include "base/tool_window.h"
 
 #include <QImage>
 #include <QString>
@@ -205,6 +206,9 @@ public:
     // The database window: shown (loaded first when needed), and opening
     // `file` when one is given (the command line's data file).
     virtual void showDatabaseWindow(const QString& file) {}
+    // A tool window in use that the desktop took away (hidden with the main
+    // window, say) shown again where it was, without taking the focus.
+    virtual void showToolWindowAgain(ToolWindow tool) {}
     // The recent-files list (TextState::SprtFl) changed; rebuild its menu.
     virtual void recentFilesChanged() {}
     // A settings command changed options that menus show checked (PgStP,

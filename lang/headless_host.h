@@ -102,6 +102,8 @@ public:
     void closeMainWindow() override { closed = true; }
     void linePrinted(const QString& line) override { if (onPrintLine) onPrintLine(line); }
     void optionsChanged() override { ++optionSyncs; }
+    void showToolWindowAgain(ToolWindow t) override { toolWindowsShownAgain.push_back(t); }
+    std::vector<ToolWindow> toolWindowsShownAgain;
 
     // The calendar: the real one unless a test sets `now`.
     QDateTime localNow() const override { return now.isValid() ? now : QDateTime::currentDateTime(); }

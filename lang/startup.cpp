@@ -193,9 +193,23 @@ void FMain_Activate(Interp& in) {
     if (tx.dbFromCmdLine) {
         tx.dbFromCmdLine = false;
         in.h.showDatabaseWindow(localPath(tx.dbCmdFile));
+        in.setLbl(Lbl2, QStringLiteral("データベースウィンドウ  ⇒  F2  or  Ctrl + F2"));
+        return;
     }
-    if (tx.dbWindowInUse) in.setLbl(Lbl2, QStringLiteral("データベースウィンドウ  ⇒  F2  or  Ctrl + F2"));
-    search::mainActivated(in);
+    switch (tx.lastTool) {
+    case ToolWindow::Database:
+        if (!tx.dbWindowInUse) break;
+        if (tx.dbWindowVsbl) in.h.showToolWindowAgain(ToolWindow::Database);
+        in.setLbl(Lbl2, QStringLiteral("データベースウィンドウ  ⇒  F2  or  Ctrl + F2"));
+        break;
+    case ToolWindow::Search: search::mainActivated(in); break;
+    case ToolWindow::Print:
+        if (!tx.printWindowInUse) break;
+        if (in.w.pr.FPrntVsbl) in.h.showToolWindowAgain(ToolWindow::Print);
+        in.setLbl(Lbl2, QStringLiteral("印刷ウィンドウ  ⇒  F2  or  Alt + F2"));
+        break;
+    case ToolWindow::None: break;
+    }
 }
 
 void TFX_GotFocus(Interp& in) {

@@ -126,6 +126,7 @@ void open(Core& in) {
     }
     s.visible = true;
     s.loaded = true;
+    in.w.tx.lastTool = ToolWindow::Search;
     s.FSrchEnbl = true;
     s.focus = SearchState::Focus::Find;
     s.CrPtSrTr = 0;

@@ -4,6 +4,8 @@
 // view, the entry box mode, the remembered dialog folders and the recent
 // files and the binary memories. The text memories TxtM/TxtMName are Workbench fields; change them
 // through text/textmem.h.
+#include "base/tool_window.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -52,6 +54,11 @@ struct TextState {
     QString dirData, dirPic;    // data and picture dialogs
     QString dlgName;            // default file name of the next text dialog
     bool dbWindowInUse = false; // the database window has been opened
+    bool dbWindowVsbl = false;  // ... and not closed by the user since
+    bool printWindowInUse = false;
+    // The tool window last in use, which the main window's activation and F2
+    // go back to.
+    ToolWindow lastTool = ToolWindow::None;
 
     // --- recent files of the File menu: captions "N path  K" (K kind letter) ---
     std::vector<QString> SprtFl;

@@ -325,3 +325,42 @@ TEST(ShutDown, DeletesOnlyTheProgramsOwnTemporaryFiles) {
     for (const QString& n : own) EXPECT_FALSE(tmp.exists(n)) << n.toStdString();
     for (const QString& n : users) EXPECT_TRUE(tmp.exists(n)) << n.toStdString();
 }
+
+// The main window's activation goes back to the tool window last in use:
+// shows it again when the user left it open, and names its key in Lbl2.
+TEST(Activate, GoesBackToTheToolWindowLastInUse) {
+    using T = ToolWindow;
+    struct Case {
+        T last;
+        bool dbInUse, dbOpen, printInUse, printOpen, searchOpen;
+        std::vector<T> shownAgain;
+        const char* lbl2;
+    };
+    const char* db = "データベースウィンドウ  ⇒  F2  or  Ctrl + F2";
+    const char* pr = "印刷ウィンドウ  ⇒  F2  or  Alt + F2";
+    const char* sr = "検索ウィンドウ  ⇒  F2  or  Shift + F2";
+    const Case cases[] = {
+        {T::None, true, true, true, true, true, {}, ""},
+        {T::Database, true, true, true, true, true, {T::Database}, db},
+        {T::Database, true, false, false, false, false, {}, db},          // closed by the user
+        {T::Database, false, false, false, false, false, {}, ""},
+        {T::Print, true, true, true, true, false, {T::Print}, pr},
+        {T::Print, false, false, true, false, false, {}, pr},
+        {T::Print, false, false, false, false, false, {}, ""},
+        {T::Search, true, true, true, true, true, {}, sr},
+        {T::Search, true, true, false, false, false, {}, ""},             // search window closed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        TextBench b;
+        b.wb->tx.lastTool = c.last;
+        b.wb->tx.dbWindowInUse = c.dbInUse;
+        b.wb->tx.dbWindowVsbl = c.dbOpen;
+        b.wb->tx.printWindowInUse = c.printInUse;
+        b.wb->pr.FPrntVsbl = c.printOpen;
+        b.wb->sr.loaded = b.wb->sr.visible = c.searchOpen;
+        FMain_Activate(b.in);
+        EXPECT_EQ(b.host.toolWindowsShownAgain, c.shownAgain);
+        EXPECT_EQ(b.lbl(Lbl2), c.lbl2);
+    }
+}
