@@ -11,6 +11,7 @@ set(KEP_FUZZ_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/kep_fuzz.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/sbdl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/engine.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/decoded.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/functions.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/powers.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/textcmd.cpp
