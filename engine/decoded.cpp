@@ -22,7 +22,9 @@
 // and a graph segment, which alternate), found again by comparing the whole
 // text with the copy the form was decoded from, so a new transfer or an edit
 // between calls never runs a stale form. The patch command "u" writes into
-// the text: the form is dropped and the call goes on on the text path. Texts
+// the text: the form is dropped and the call goes on on the text path, as
+// do the next few calls (a program that patches itself in its loop would
+// build a form at every call). Texts
 // above kMaxFormText characters, calls with few steps to do against the
 // length of the text (the comparison would cost more than it saves) and a
 // failed allocation run on the text path. The forms are freed when replaced
@@ -61,19 +63,38 @@ enum Kind : uint8_t {
     K_XR, K_XS, K_NR, K_NS, K_MR, K_MS, K_INC, K_ADDTO,
     K_LX, K_LN, K_LM, K_Z, K_ZX, K_ZN, K_ZM,
     K_G, K_C, K_R,
-    K_ABS, K_CHS, K_SQR, K_RECIP, K_SQRT, K_PI, K_E,
+    K_ABS, K_CHS, K_SQR, K_RECIP, K_SQRT, K_PI, K_E, K_TRUNC, K_FRAC_PART,
+    // Two commands in one op: a value and the operator after it, a store
+    // and the jump after it (see fuse()).
+    K_LIT_ADD, K_LIT_MUL, K_LIT_EQ, K_XR_ADD, K_XR_MUL, K_XR_EQ,
+    K_NR_ADD, K_NR_MUL, K_NR_EQ, K_MR_ADD, K_MR_MUL, K_MR_EQ,
+    K_XS_G, K_NS_G, K_MS_G,
 };
 
 struct Op {
     union {
-        ext value;       // K_LIT, K_NEGLIT, K_FRAC: the value
-        int32_t w[4];    // L, Z: [0] end and [1] next op of the skip (-1: the text path decides); C: [0] the offset pushed
+        ext value;   // K_LIT, K_NEGLIT, K_FRAC: the value (10 bytes)
+        struct {
+            // L, Z: the end and the next op (byte offset) of the skip (w0
+            // -1: the text path decides); C: w0 the offset pushed.
+            int32_t w0, w1;
+            uint16_t unused;
+            uint8_t a, b;   // per kind: memory letter, step, relation, flags (beside the value's 10 bytes)
+            // Two commands in one op: where the second one ends and the op
+            // after it, as (end - end of the first) | (next - next of the
+            // first) << 16; a store and G: the label's end, w0 the label,
+            // w1 the op after the jump.
+            int32_t e;
+        } s;
     };
     int32_t end;    // the position after the op (offset of its last character)
-    int32_t next;   // the op fetched next: the first offset after `end` that is no blank, or the end op
+    int32_t next;   // the op fetched next (its byte offset in the ops): the first offset after `end` that is no blank, or the end op
     int32_t k;      // cell, label, exponent; K_LIT/K_NEGLIT: IntX
-    uint8_t kind, ch;   // ch: the command character, reported as the command
-    uint8_t a, b;       // per kind: memory letter, step, relation, flags
+    uint8_t kind;
+    uint8_t ch;     // the command character, reported as the command
+    // The kinds of the ops at next and s.w1, so that the jump to the next
+    // handler need not wait for the next op's load; K_UNDECODED until known.
+    uint8_t nextKind, skipKind;
 };
 static_assert(sizeof(Op) == 32, "one op, two per cache line");
 
@@ -93,7 +114,12 @@ namespace {
 struct Cache {
     Form* slot[2] = {nullptr, nullptr};   // [0] the one used last
     Cache* next = nullptr;
+    // Calls left on the text path after the text patched itself: a program
+    // that patches in its loop would otherwise build a form at every call.
+    int32_t textOnly = 0;
 };
+
+inline constexpr int32_t kTextOnlyAfterPatch = 64;
 
 void freeForm(Form* f) {
     if (!f) return;
@@ -178,6 +204,7 @@ Form* formFor(const uint8_t* t, int32_t len) {
 void dropForm(Form* f) {
     Cache* c = tCache;
     if (!c) return;
+    c->textOnly = kTextOnlyAfterPatch;
     for (Form*& s : c->slot)
         if (s == f) {
             freeForm(s);
@@ -186,6 +213,10 @@ void dropForm(Form* f) {
 }
 
 // ---------------------------------------------------------------- decoding
+
+inline Op* opAt(Op* ops, int32_t byteOffset) {
+    return reinterpret_cast<Op*>(reinterpret_cast<unsigned char*>(ops) + byteOffset);
+}
 
 inline bool blank(uint8_t c) { return c == ' ' || c == '\r' || c == '\n'; }
 
@@ -218,7 +249,7 @@ int32_t memLimit(uint8_t mem) { return mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN 
 
 // Where a skip after a false test lands ("_" or "1".."9" at offset `off`),
 // as [end, next]; false for the cases the text path reports.
-bool skipTarget(const Form& f, int64_t off, int32_t w[2]) {
+bool skipTarget(const Form& f, int64_t off, int32_t& w0, int32_t& w1) {
     const int64_t last = f.len - 1;
     const uint8_t how = off <= last ? f.text[off] : 0;
     int64_t to;
@@ -231,12 +262,65 @@ bool skipTarget(const Form& f, int64_t off, int32_t w[2]) {
     } else {
         return false;
     }
-    w[0] = int32_t(to);
-    w[1] = follow(f, to);
+    w0 = int32_t(to);
+    w1 = follow(f, to);
     return true;
 }
 
+void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op);
+void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op);
+
+// The op and the one after it as one, where they are a value and an
+// operator or a store and a jump: the handler need not find the second op
+// nor dispatch to it. The second op stays as it is, for other ways in and
+// for the step quota falling between the two.
+void fuseNext(const Form& f, const int32_t* LblPos, Op& op) {
+    static const Kind value[4][3] = {{K_LIT_ADD, K_LIT_MUL, K_LIT_EQ}, {K_XR_ADD, K_XR_MUL, K_XR_EQ},
+                                     {K_NR_ADD, K_NR_MUL, K_NR_EQ}, {K_MR_ADD, K_MR_MUL, K_MR_EQ}};
+    int first;
+    switch (op.kind) {
+    case K_LIT: first = 0; break;
+    case K_XR: first = 1; break;
+    case K_NR: first = 2; break;
+    case K_MR: first = 3; break;
+    case K_XS: first = 4; break;
+    case K_NS: first = 5; break;
+    case K_MS: first = 6; break;
+    default: return;
+    }
+    const int32_t bIndex = op.next / int32_t(sizeof(Op));
+    if (bIndex >= f.len) return;
+    Op& b = f.ops[bIndex];
+    // Only commands that are never the first of two are decoded here, so
+    // that decoding does not run on along the text.
+    const uint8_t bc = f.text[bIndex];
+    if (bc != '+' && bc != '-' && bc != '*' && bc != '/' && bc != '=' && bc != 'G') return;
+    if (b.kind == K_UNDECODED) decodeOne(f, LblPos, bIndex, b);
+    if (first < 4) {
+        const int cls = b.kind == K_ADD ? 0 : (b.kind == K_MUL ? 1 : (b.kind == K_EQ ? 2 : -1));
+        if (cls < 0) return;
+        const int32_t d1 = b.end - op.end, d2 = b.next - op.next;
+        if (d1 < 1 || d1 > 0xFFFF || d2 < 1 || d2 > 0x7FFF) return;
+        op.s.b = b.ch;
+        op.s.e = d1 | (d2 << 16);
+        op.skipKind = b.nextKind;
+        op.kind = value[first][cls];
+        return;
+    }
+    if (b.kind != K_G) return;
+    op.s.w0 = b.k;
+    op.s.w1 = b.next;
+    op.s.e = b.end;
+    op.skipKind = b.nextKind;
+    op.kind = first == 4 ? K_XS_G : (first == 5 ? K_NS_G : K_MS_G);
+}
+
 void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
+    decodeOne(f, LblPos, p, op);
+    fuseNext(f, LblPos, op);
+}
+
+void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     const uint8_t* const t = f.text;
     const int64_t last = f.len - 1;
     auto at = [&](int64_t q) -> uint8_t { return q <= last ? t[q] : 0; };
@@ -248,7 +332,9 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     auto done = [&](Kind kind, int64_t end) {
         op.kind = kind;
         op.end = int32_t(end);
-        op.next = follow(f, end);
+        const int32_t n = follow(f, end);
+        op.next = n * int32_t(sizeof(Op));
+        op.nextKind = f.ops[n].kind;
     };
     // A literal's digits after q, up to 19 of them; false when more follow.
     auto literal = [&](int64_t& q, uint64_t& n) {
@@ -259,14 +345,14 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     switch (c) {
     case ' ': case '\r': case '\n':
         op.kind = K_BLANK;
-        op.next = follow(f, p);
+        op.next = follow(f, p) * int32_t(sizeof(Op));
         return;
     case '0' ... '9': {
         int64_t q = p - 1;
         uint64_t n;
         if (!literal(q, n)) return;
         op.value = ext(n);
-        op.a = n <= 2147483647u;
+        op.s.a = n <= 2147483647u;
         op.k = int32_t(n);
         done(K_LIT, q);
         return;
@@ -280,7 +366,7 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         uint64_t n;
         if (!literal(q, n)) return;
         op.value = n ? -ext(n) : ext(0);
-        op.a = n <= 2147483648u;
+        op.s.a = n <= 2147483648u;
         op.k = int32_t(0 - n);
         done(K_NEGLIT, q);
         return;
@@ -292,7 +378,7 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     case ')': case ']': done(K_CLOSE, p); return;
     case '.': {
         if (!isDigit(at(p + 1))) {
-            op.a = 0;
+            op.s.a = 0;
             done(K_FRAC, p);
             return;
         }
@@ -304,7 +390,7 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         }
         if (k > 4932) return;
         op.value = scale10(v, -int(k));
-        op.a = 1;
+        op.s.a = 1;
         done(K_FRAC, q);
         return;
     }
@@ -335,14 +421,14 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
             return;
         }
         op.k = k;
-        op.a = mem;
+        op.s.a = mem;
         if (recall && mod) {
-            op.b = mod == 'D';
+            op.s.b = mod == 'D';
             done(K_INC, q);
             return;
         }
         if (!recall && (mod == 'i' || mod == 'd')) {
-            op.b = mod == 'i';
+            op.s.b = mod == 'i';
             done(K_ADDTO, q);
             return;
         }
@@ -379,8 +465,12 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         if (!directNumber(f, q, memLimit(mem), k)) return;
         op.k = k;
         const uint8_t s = at(q + 1);
-        op.b = (s == 'I' || s == 'D' || s == '*') ? s : 0;
-        if (!skipTarget(f, q + 2, op.w)) op.w[0] = -1;
+        op.s.b = (s == 'I' || s == 'D' || s == '*') ? s : 0;
+        if (!skipTarget(f, q + 2, op.s.w0, op.s.w1)) op.s.w0 = -1;
+        else {
+            op.skipKind = f.ops[op.s.w1].kind;
+            op.s.w1 *= int32_t(sizeof(Op));
+        }
         done(mem == 'X' ? K_LX : (mem == 'N' ? K_LN : K_LM), std::min<int64_t>(q + 2, last));
         return;
     }
@@ -399,12 +489,16 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         const uint8_t rel = at(q + 1);
         if (rel != '=' && rel != '<' && rel != '>') return;
         ++q;
-        op.a = rel;
+        op.s.a = rel;
         if (rel != '=' && at(q + 1) == '=') {
-            op.b = 1;
+            op.s.b = 1;
             ++q;
         }
-        if (!skipTarget(f, q + 1, op.w)) op.w[0] = -1;
+        if (!skipTarget(f, q + 1, op.s.w0, op.s.w1)) op.s.w0 = -1;
+        else {
+            op.skipKind = f.ops[op.s.w1].kind;
+            op.s.w1 *= int32_t(sizeof(Op));
+        }
         done(kind, std::min<int64_t>(q + 1, last));
         return;
     }
@@ -415,7 +509,7 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         const int32_t to = LblPos[n];
         if (to <= 0 || to > last) return;
         op.k = n;
-        op.w[0] = int32_t(q);
+        op.s.w0 = int32_t(q);
         done(c == 'G' ? K_G : K_C, to);
         return;
     }
@@ -427,7 +521,18 @@ void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     case 'r': done(K_SQRT, p); return;
     case 'p': done(K_PI, p); return;
     case 'e': done(K_E, p); return;
-    case 'I': case 'F': case 's': case 'c': case 't': case 'a': case 'l': case '!':
+    case 'I': done(K_TRUNC, p); return;
+    case 'F': {
+        const uint8_t o = at(p + 1);
+        if (o == 'f' || o == 'q') {   // rounded: the text path's routine
+            op.kind = K_CALL;
+            op.end = -2;
+            return;
+        }
+        done(K_FRAC_PART, p);
+        return;
+    }
+    case 's': case 'c': case 't': case 'a': case 'l': case '!':
     case 'B': case 'A': case '^': case 'Q': case 'q': case '>': case 'h': case 'b':
         op.kind = K_CALL;
         op.end = -2;
@@ -462,6 +567,13 @@ inline bool plainValue(ext v) {
 // slot, with no x87 instruction: no NaN, no infinity, no zero (which would
 // become +0), no unnormal. A denormal 64-bit float is normal as an
 // extended value.
+// A 64-bit float straight onto the x87 stack (the compiler would take it
+// through an SSE register and memory where its bits are also read).
+inline ext doubleLoad(const double* d) {
+    ext v;
+    asm("fldl %1" : "=t"(v) : "m"(*d));
+    return v;
+}
 inline bool plainDouble(const double* d) {
     uint64_t b;
     std::memcpy(&b, d, 8);
@@ -485,9 +597,14 @@ int32_t validAdd(int32_t c) { return (c == '+' || c == '-') ? c : 0; }
 int32_t Engine::loopDecoded() {
     if (a_.EngCtl[cell::Halt] != 0 || last_ < 0 || last_ >= kMaxFormText) return loop();
 #ifndef KEP_ALWAYS_DECODE
-    // Finding the form compares the whole text; a call with few steps to
-    // do is cheaper on the text path.
-    if ((int64_t(quota_) - steps_) * 8 < last_) return loop();
+    // Finding the form compares the whole text (some 30 bytes a nanosecond)
+    // to save a few nanoseconds a step: a call with few steps to do is
+    // cheaper on the text path.
+    if ((int64_t(quota_) - steps_) * 64 < last_) return loop();
+    if (tCache && tCache->textOnly > 0) {
+        --tCache->textOnly;
+        return loop();
+    }
 #endif
     Form* f = formFor(t_, int32_t(last_ + 1));
     if (!f) return loop();
@@ -513,6 +630,7 @@ int32_t Engine::runForm(Form& f) {
     int32_t mulOp = mulOp_, addOp = addOp_, sign = sign_, depth = depth_;
     uint8_t c = cmd_;
     Op* op = ops + (pos + 1);
+    Op* prev = nullptr;   // the op before op, when op was reached through its next or skip
 
     auto sync = [&] {
         pos_ = pos;
@@ -538,8 +656,8 @@ int32_t Engine::runForm(Form& f) {
         depth = depth_;
     };
 
-#define KD_DISPATCH()                                    \
-    switch (op->kind) {                                  \
+#define KD_JUMP(kindValue)                               \
+    switch (kindValue) {                                  \
     case K_UNDECODED: goto h_undecoded;                  \
     case K_BLANK: goto h_blank;                          \
     case K_END: goto h_end;                              \
@@ -577,38 +695,68 @@ int32_t Engine::runForm(Form& f) {
     case K_SQRT: goto h_sqrt;                            \
     case K_PI: goto h_pi;                                \
     case K_E: goto h_e;                                  \
+    case K_TRUNC: goto h_trunc;                          \
+    case K_FRAC_PART: goto h_frac_part;                  \
+    case K_LIT_ADD: goto h_lit_add;                      \
+    case K_LIT_MUL: goto h_lit_mul;                      \
+    case K_LIT_EQ: goto h_lit_eq;                        \
+    case K_XR_ADD: goto h_xr_add;                        \
+    case K_XR_MUL: goto h_xr_mul;                        \
+    case K_XR_EQ: goto h_xr_eq;                          \
+    case K_NR_ADD: goto h_nr_add;                        \
+    case K_NR_MUL: goto h_nr_mul;                        \
+    case K_NR_EQ: goto h_nr_eq;                          \
+    case K_MR_ADD: goto h_mr_add;                        \
+    case K_MR_MUL: goto h_mr_mul;                        \
+    case K_MR_EQ: goto h_mr_eq;                          \
+    case K_XS_G: goto h_xs_g;                            \
+    case K_NS_G: goto h_ns_g;                            \
+    case K_MS_G: goto h_ms_g;                            \
     default: goto slow;                                  \
     }
-    // The next step: the budget, then the op (X needs no test).
+    // The next step: the budget, then the op (X needs no test). KD_STEP
+    // dispatches on the op's own kind (after a jump to an offset known only
+    // now); the others on the kind the op before holds for it.
 #define KD_STEP()                         \
     do {                                  \
         if (budget <= 0) [[unlikely]]     \
             goto outOfQuota;              \
         --budget;                         \
-        KD_DISPATCH();                    \
+        KD_JUMP(op->kind);                \
     } while (0)
-#define KD_NEXT_CHECKED()                 \
-    do {                                  \
-        pos = op->end;                    \
-        op = ops + op->next;              \
-        KD_STEP();                        \
+#define KD_TO(kindField, index, test)         \
+    do {                                      \
+        const uint8_t k_ = op->kindField;     \
+        prev = op;                            \
+        op = opAt(ops, index);                \
+        if (!(test)) [[unlikely]]             \
+            goto top;                         \
+        if (budget <= 0) [[unlikely]]         \
+            goto outOfQuota;                  \
+        --budget;                             \
+        KD_JUMP(k_);                          \
+    } while (0)
+#define KD_NEXT_CHECKED()                     \
+    do {                                      \
+        pos = op->end;                        \
+        KD_TO(nextKind, op->next, true);      \
     } while (0)
 #define KD_NEXT()                             \
     do {                                      \
         pos = op->end;                        \
-        op = ops + op->next;                  \
-        if (!plainValue(X)) [[unlikely]]      \
-            goto top;                         \
-        KD_STEP();                            \
+        KD_TO(nextKind, op->next, plainValue(X)); \
     } while (0)
     // The next step after a value whose test is `ok`.
 #define KD_NEXT_IF(ok)                        \
     do {                                      \
         pos = op->end;                        \
-        op = ops + op->next;                  \
-        if (!(ok)) [[unlikely]]               \
-            goto top;                         \
-        KD_STEP();                            \
+        KD_TO(nextKind, op->next, ok);        \
+    } while (0)
+    // The skip of a false test.
+#define KD_SKIP()                             \
+    do {                                      \
+        pos = op->s.w0;                       \
+        KD_TO(skipKind, op->s.w1, true);      \
     } while (0)
 
 top:
@@ -639,13 +787,27 @@ h_end:
     sync();
     return leave(99);
 
+    // Reached through a kind not yet known to the op before: decoded now
+    // (unless that happened on another way here), and the op before told.
 h_undecoded:
-    decodeAt(f, a_.LblPos, int32_t(op - ops), *op);
-    KD_DISPATCH();
+    if (op->kind == K_UNDECODED) decodeAt(f, a_.LblPos, int32_t(op - ops), *op);
+    if (prev) {
+        const int32_t here = int32_t(op - ops) * int32_t(sizeof(Op));
+        if (prev->next == here) prev->nextKind = op->kind;
+        const uint8_t pk = prev->kind;
+        if ((pk == K_LX || pk == K_LN || pk == K_LM || pk == K_Z || pk == K_ZX || pk == K_ZN || pk == K_ZM) &&
+            prev->s.w0 >= 0 && prev->s.w1 == here)
+            prev->skipKind = op->kind;
+        if (pk >= K_LIT_ADD && pk <= K_MR_EQ && prev->next + (prev->s.e >> 16) == here) prev->skipKind = op->kind;
+        if (pk >= K_XS_G && pk <= K_MS_G && prev->s.w1 == here) prev->skipKind = op->kind;
+    }
+    KD_JUMP(op->kind);
 
+    // Only after a jump to an offset known only now.
 h_blank:
-    op = ops + op->next;
-    KD_DISPATCH();
+    prev = nullptr;
+    op = opAt(ops, op->next);
+    KD_JUMP(op->kind);
 
 h_nop:
     c = op->ch;
@@ -656,19 +818,19 @@ h_lit:
     Y = X;
     sign = 0;
     X = op->value;
-    if (op->a) R[cell::IntX] = op->k;
+    if (op->s.a) R[cell::IntX] = op->k;
     KD_NEXT_CHECKED();
 h_neglit:
     c = op->ch;
     Y = X;
     sign = 1;
     X = op->value;
-    if (op->a) R[cell::IntX] = op->k;
+    if (op->s.a) R[cell::IntX] = op->k;
     KD_NEXT_CHECKED();
 h_frac:
     c = op->ch;
     ++budget;   // no step of its own
-    if (op->a) X += sign ? -op->value : op->value;
+    if (op->s.a) X += sign ? -op->value : op->value;
     KD_NEXT();
 h_exp:
     c = op->ch;
@@ -746,7 +908,7 @@ h_xs:
 h_nr: {
     c = op->ch;
     Y = X;
-    X = N[op->k];
+    X = doubleLoad(N + op->k);
     const bool ok = plainDouble(N + op->k);
     KD_NEXT_IF(ok);
 }
@@ -765,21 +927,21 @@ h_ms:
     KD_NEXT_CHECKED();
 h_inc: {
     c = op->ch;
-    const int step = op->b ? -1 : 1;
+    const int step = op->s.b ? -1 : 1;
     const int32_t k = op->k;
-    if (op->a == 'N') N[k] = toDouble(ext(N[k]) + step);
-    else if (op->a == 'X') slotStore(XM, k, slotLoad(XM, k) + step);
+    if (op->s.a == 'N') N[k] = toDouble(ext(N[k]) + step);
+    else if (op->s.a == 'X') slotStore(XM, k, slotLoad(XM, k) + step);
     else M[k] = int32_t(uint32_t(M[k]) + uint32_t(step));
     KD_NEXT_CHECKED();
 }
 h_addto: {
     c = op->ch;
     const int32_t k = op->k;
-    const bool add = op->b;
-    if (op->a == 'N') {
+    const bool add = op->s.b;
+    if (op->s.a == 'N') {
         const ext v = ext(N[k]);
         N[k] = toDouble(add ? v + X : v - X);
-    } else if (op->a == 'X') {
+    } else if (op->s.a == 'X') {
         const ext v = slotLoad(XM, k);
         slotStore(XM, k, add ? v + X : v - X);
     } else {
@@ -793,12 +955,10 @@ h_lx: {
     c = op->ch;
     const int32_t k = op->k;
     if (roundsToZero(X - slotLoad(XM, k))) {
-        if (op->w[0] < 0) goto slow;
-        pos = op->w[0];
-        op = ops + op->w[1];
-        KD_STEP();
+        if (op->s.w0 < 0) goto slow;
+        KD_SKIP();
     }
-    const uint8_t s = op->b;
+    const uint8_t s = op->s.b;
     if (!s) goto slow;
     const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : slotLoad(XM, 0));
     slotStore(XM, k, slotLoad(XM, k) + step);
@@ -808,12 +968,10 @@ h_ln: {
     c = op->ch;
     const int32_t k = op->k;
     if (roundsToZero(ext(double(X)) - N[k])) {
-        if (op->w[0] < 0) goto slow;
-        pos = op->w[0];
-        op = ops + op->w[1];
-        KD_STEP();
+        if (op->s.w0 < 0) goto slow;
+        KD_SKIP();
     }
-    const uint8_t s = op->b;
+    const uint8_t s = op->s.b;
     if (!s) goto slow;
     const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : ext(N[0]));
     N[k] = double(N[k] + step);
@@ -823,12 +981,10 @@ h_lm: {
     c = op->ch;
     const int32_t k = op->k;
     if (roundsToZero(X - M[k])) {
-        if (op->w[0] < 0) goto slow;
-        pos = op->w[0];
-        op = ops + op->w[1];
-        KD_STEP();
+        if (op->s.w0 < 0) goto slow;
+        KD_SKIP();
     }
-    const uint8_t s = op->b;
+    const uint8_t s = op->s.b;
     if (!s) goto slow;
     const int32_t step = s == 'I' ? 1 : (s == 'D' ? -1 : M[0]);
     M[k] = int32_t(uint32_t(M[k]) + uint32_t(step));
@@ -846,14 +1002,12 @@ h_z: {
     }
     const double d = toDouble(diff);
     bool holds;
-    if (op->a == '=') holds = d == 0;
-    else if (op->a == '<') holds = d < 0 || (op->b && d == 0);
-    else holds = d > 0 || (op->b && d == 0);
+    if (op->s.a == '=') holds = d == 0;
+    else if (op->s.a == '<') holds = d < 0 || (op->s.b && d == 0);
+    else holds = d > 0 || (op->s.b && d == 0);
     if (holds) KD_NEXT_CHECKED();
-    if (op->w[0] < 0) goto slow;
-    pos = op->w[0];
-    op = ops + op->w[1];
-    KD_STEP();
+    if (op->s.w0 < 0) goto slow;
+    KD_SKIP();
 }
 h_g:
     c = op->ch;
@@ -864,7 +1018,7 @@ h_c: {
     if (a_.LblPos[op->k] != op->end) goto slow;
     const int32_t d = std::max(a_.CallStk[0] / 4, 0);
     if (d >= kMaxCalls) goto slow;
-    a_.CallStk[d + 1] = op->w[0];
+    a_.CallStk[d + 1] = op->s.w0;
     a_.CallStk[0] = (d + 1) * 4;
     KD_NEXT_CHECKED();
 }
@@ -876,6 +1030,7 @@ h_r: {
     if (back < 1 || back > last) goto slow;
     a_.CallStk[0] = (d - 1) * 4;
     pos = back;
+    prev = nullptr;
     op = ops + (back + 1);
     KD_STEP();
 }
@@ -912,6 +1067,122 @@ h_e:
     Y = X;
     X = loadExt(a_.ExtWk, cell::SlotE);
     KD_NEXT();
+h_trunc:
+    c = op->ch;
+    if (std::fabs(X) < 1e18L) {
+        X = std::trunc(X);
+        if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X));
+    }
+    KD_NEXT();
+h_frac_part:
+    c = op->ch;
+    X = std::fabs(X) < 1e18L ? X - std::trunc(X) : 0;
+    KD_NEXT();
+
+    // Two commands in one op. The first is done, then, if the quota
+    // allows the second step and X passes the test of its start, the
+    // second; else the ops go on one at a time from the second.
+#define KD_SECOND(ok)                                              \
+    do {                                                           \
+        if (!(ok) || budget <= 0) [[unlikely]]                     \
+            KD_NEXT_IF(ok);                                        \
+        --budget;                                                  \
+        c = op->s.b;                                               \
+    } while (0)
+    // The second op, the operator, on the text path (division by zero).
+#define KD_SECOND_SLOW()                                           \
+    do {                                                           \
+        pos = op->end;                                             \
+        op = opAt(ops, op->next);                                  \
+        goto slow;                                                 \
+    } while (0)
+#define KD_PENDING_MUL()                                           \
+    do {                                                           \
+        if (mulOp == '/' && tiny(X)) KD_SECOND_SLOW();             \
+        if (mulOp == '*') X = Y * X;                               \
+        else if (mulOp == '/') X = Y / X;                          \
+    } while (0)
+#define KD_OP_ADD()                                                \
+    do {                                                           \
+        KD_PENDING_MUL();                                          \
+        mulOp = 0;                                                 \
+        if (addOp == '+') X = S + X;                               \
+        else if (addOp == '-') X = S - X;                          \
+        addOp = c;                                                 \
+        S = X;                                                     \
+    } while (0)
+#define KD_OP_MUL()                                                \
+    do {                                                           \
+        KD_PENDING_MUL();                                          \
+        mulOp = c;                                                 \
+    } while (0)
+#define KD_OP_EQ()                                                 \
+    do {                                                           \
+        KD_PENDING_MUL();                                          \
+        mulOp = 0;                                                 \
+        if (addOp == '+') X = S + X;                               \
+        else if (addOp == '-') X = S - X;                          \
+        addOp = 0;                                                 \
+        if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X)); \
+    } while (0)
+#define KD_SECOND_NEXT()                                           \
+    do {                                                           \
+        pos = op->end + (op->s.e & 0xFFFF);                        \
+        KD_TO(skipKind, op->next + (op->s.e >> 16), plainValue(X)); \
+    } while (0)
+#define KD_VALUE_LIT()                                             \
+    Y = X;                                                         \
+    sign = 0;                                                      \
+    X = op->value;                                                 \
+    if (op->s.a) R[cell::IntX] = op->k;                            \
+    const bool ok = true
+#define KD_VALUE_XR()                                              \
+    Y = X;                                                         \
+    X = slotLoad(XM, op->k);                                       \
+    const bool ok = plainSlot(XM, op->k)
+#define KD_VALUE_NR()                                              \
+    Y = X;                                                         \
+    X = doubleLoad(N + op->k);                                     \
+    const bool ok = plainDouble(N + op->k)
+#define KD_VALUE_MR()                                              \
+    Y = X;                                                         \
+    X = R[cell::IntX] = M[op->k];                                  \
+    const bool ok = true
+#define KD_FUSED(label, VALUE, OPER)                               \
+    label: {                                                       \
+        c = op->ch;                                                \
+        VALUE();                                                   \
+        KD_SECOND(ok);                                             \
+        OPER();                                                    \
+        KD_SECOND_NEXT();                                          \
+    }
+    KD_FUSED(h_lit_add, KD_VALUE_LIT, KD_OP_ADD)
+    KD_FUSED(h_lit_mul, KD_VALUE_LIT, KD_OP_MUL)
+    KD_FUSED(h_lit_eq, KD_VALUE_LIT, KD_OP_EQ)
+    KD_FUSED(h_xr_add, KD_VALUE_XR, KD_OP_ADD)
+    KD_FUSED(h_xr_mul, KD_VALUE_XR, KD_OP_MUL)
+    KD_FUSED(h_xr_eq, KD_VALUE_XR, KD_OP_EQ)
+    KD_FUSED(h_nr_add, KD_VALUE_NR, KD_OP_ADD)
+    KD_FUSED(h_nr_mul, KD_VALUE_NR, KD_OP_MUL)
+    KD_FUSED(h_nr_eq, KD_VALUE_NR, KD_OP_EQ)
+    KD_FUSED(h_mr_add, KD_VALUE_MR, KD_OP_ADD)
+    KD_FUSED(h_mr_mul, KD_VALUE_MR, KD_OP_MUL)
+    KD_FUSED(h_mr_eq, KD_VALUE_MR, KD_OP_EQ)
+
+    // A store and a jump. X is unchanged by the store: no test.
+#define KD_STORE_G(label, STORE)                                   \
+    label: {                                                       \
+        c = op->ch;                                                \
+        STORE;                                                     \
+        KD_SECOND(true);                                           \
+        c = 'G';                                                   \
+        if (a_.LblPos[op->s.w0] != op->s.e) KD_SECOND_SLOW();      \
+        pos = op->s.e;                                             \
+        KD_TO(skipKind, op->s.w1, true);                           \
+    }
+    KD_STORE_G(h_xs_g, slotStore(XM, op->k, X))
+    KD_STORE_G(h_ns_g, N[op->k] = double(X))
+    KD_STORE_G(h_ms_g, M[op->k] = R[cell::IntX])
 
     // A command of the text path whose end the text fixes: its routine,
     // then on from where it ended (remembered for the next time).
@@ -925,7 +1196,9 @@ h_call: {
     reload();
     if (pos != op->end) {
         op->end = int32_t(pos);
-        op->next = follow(f, pos);
+        const int32_t n = follow(f, pos);
+        op->next = n * int32_t(sizeof(Op));
+        op->nextKind = ops[n].kind;
     }
     KD_NEXT();
 }
@@ -944,15 +1217,31 @@ slow: {
         return loop();
     }
     reload();
+    prev = nullptr;
     op = ops + (pos + 1);
     if (!plainValue(X)) goto top;
     KD_STEP();
 }
 #undef KD_NEXT_IF
+#undef KD_SECOND
+#undef KD_SECOND_SLOW
+#undef KD_PENDING_MUL
+#undef KD_OP_ADD
+#undef KD_OP_MUL
+#undef KD_OP_EQ
+#undef KD_SECOND_NEXT
+#undef KD_VALUE_LIT
+#undef KD_VALUE_XR
+#undef KD_VALUE_NR
+#undef KD_VALUE_MR
+#undef KD_FUSED
+#undef KD_STORE_G
 #undef KD_NEXT
 #undef KD_NEXT_CHECKED
 #undef KD_STEP
-#undef KD_DISPATCH
+#undef KD_JUMP
+#undef KD_TO
+#undef KD_SKIP
 }
 
 #endif

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,7 +131,7 @@ public:
     Programs(uint64_t seed, uint64_t index) : g_(seed * 0x9E3779B97F4A7C15ULL + index * 0xD1B54A32D192ED03ULL + 1) {}
 
     std::string program() {
-        wild_ = chance(25);
+        wild_ = chance(15);
         std::string p;
         for (int i = below(3); i-- > 0;) p += setup() + sep();
         switch (below(9)) {
@@ -237,14 +238,17 @@ private:
 
     std::string flow() {
         switch (below(8)) {
-        case 0: return "G" + std::to_string(below(10));
-        case 1: return "C" + std::to_string(below(10));
+        case 0: return "G" + label();
+        case 1: return "C" + label();
         case 2: return "R";
         case 3: return ":L" + std::to_string(below(10));
         case 4: return pick({"GX1", "CN2", "GM3", "G10001", "C20000", "G", ":Lx", "::", ":A"});
         default: return ":L" + std::to_string(below(10)) + " " + item();
         }
     }
+
+    // Mostly labels the templates define.
+    std::string label() { return std::to_string(chance(70) ? pick({1, 2, 3, 5}) : below(10)); }
 
     std::string patchText() {
         std::string s;
@@ -273,7 +277,7 @@ private:
     std::string item() {
         const int k = below(100);
         if (k < 25) return number();
-        if (k < 42) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "]", "+", "*", "="});
+        if (k < 42) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "+", "*", "=", "-"});
         if (k < 60) return memory();
         if (k < 70) return function();
         if (k < 78) return condition();
@@ -302,6 +306,7 @@ private:
 
 struct Tally {
     long programs = 0, calls = 0, steps = 0, findings = 0;
+    std::map<int32_t, long> errorCodes;
     long ended = 0, errors = 0, halts = 0, edits = 0, limit = 0;
 };
 
@@ -362,6 +367,7 @@ void runOne(Tally& t, uint64_t seed, uint64_t index, bool print) {
         }
         if (c == 900) {
             ++t.errors;
+            ++t.errorCodes[e[0].EngErr[0]];
             break;
         }
         if (steps > maxSteps) {
@@ -514,32 +520,36 @@ void bench(const std::string& only) {
                                   ":L2 1 zX2=_ R _ ni9 X2/2=F Z=_ X2/2=x2 G2 _ X2*3+1=x2 G2", 500},
         {"primes below 20000", "0n8 1x1 :L1 20000 LX1I_ C3 G1 _ N8 E\r\n"
                                ":L3 2x3 :L4 X3D zX1<_ 1ni8 R _ X1/X3=F Z=_ R _ X3+1=x3 G4", 500},
+        {"sum loop on N memories", "0n2 0n1 :L1 10000000 LN2I_ N2+N1= n1 G1 _ N1", 100000},
+        {"no-operations", "0x1 :L1 1000000 LX1I_ :a:a:a:a:a:a:a:a:a:a:a:a:a:a:a:a G1 _", 500},
         {"harmonic sum", "0x1 0x2 :L1 3000000 LX1I_ X1d xi2 G1 _ X2", 500},
     };
     const Entry fns[kEngines] = {SbDlReference, shipped(), SbDlForced};
     for (const Case& c : cases) {
         if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
-        std::printf("%-26s", c.name);
-        double result[kEngines] = {};
-        for (int i = 0; i < kEngines; ++i) {
-            double best = 1e300, commands = 1;
-            for (int rep = 0; rep < 3; ++rep) {
+        // The best of several runs, the engines in turn, so that a busy
+        // machine slows all of them alike.
+        double best[kEngines], commands[kEngines], result[kEngines];
+        int32_t code[kEngines];
+        std::fill(best, best + kEngines, 1e300);
+        for (int rep = 0; rep < 5; ++rep)
+            for (int i = 0; i < kEngines; ++i) {
                 Arrays a;
                 a.transfer(c.program);
                 a.newRun(c.quota);
                 const auto t0 = std::chrono::steady_clock::now();
-                int32_t code;
-                while ((code = a.call(fns[i])) == 10) {
+                while ((code[i] = a.call(fns[i])) == 10) {
                 }
-                best = std::min(best, seconds(t0));
-                commands = a.IntReg[9] + a.TmpReg[10];
+                best[i] = std::min(best[i], seconds(t0));
+                commands[i] = a.IntReg[9] + a.TmpReg[10];
                 result[i] = a.TmpReg[0];
-                if (code != 99 && code != 91) std::printf(" [code %d error %d]", code, a.EngErr[0]);
             }
-            std::printf("  %s %6.2f ns", kNames[i], best / commands * 1e9);
-            if (i == kEngines - 1) std::printf("  (%.0f commands, X %.10g)", commands, result[0]);
-        }
-        if (result[1] != result[0] || result[2] != result[0]) std::printf("  RESULTS DIFFER");
+        std::printf("%-26s", c.name);
+        for (int i = 0; i < kEngines; ++i) std::printf("  %s %6.2f ns", kNames[i], best[i] / commands[i] * 1e9);
+        std::printf("  (%.0f commands, code %d, X %.10g)", commands[0], code[0], result[0]);
+        if (result[1] != result[0] || result[2] != result[0] || commands[1] != commands[0] ||
+            commands[2] != commands[0])
+            std::printf("  RESULTS DIFFER");
         std::printf("\n");
     }
 }
@@ -577,5 +587,8 @@ int main(int argc, char** argv) {
                 "errors, %ld at the step limit, %ld halts, %ld edits; %ld findings\n",
                 t.programs, (unsigned long long)seed, (unsigned long long)first, t.calls, t.steps, t.ended, t.errors,
                 t.limit, t.halts, t.edits, t.findings);
+    std::printf("engine_diff: error codes:");
+    for (const auto& [code, n] : t.errorCodes) std::printf(" %d:%ld", code, n);
+    std::printf("\n");
     return t.findings == 0 ? 0 : 1;
 }
