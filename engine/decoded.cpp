@@ -152,8 +152,8 @@ struct Reaper {
 } gReaper;
 
 Cache* threadCache() {
+    if (gUnloaded) return nullptr;   // at exit, past the freeing
     if (tCache) return tCache;
-    if (gUnloaded) return nullptr;
     Cache* c = new (std::nothrow) Cache;
     if (!c) return nullptr;
     std::lock_guard<std::mutex> lock(gCachesLock);
@@ -202,7 +202,7 @@ Form* formFor(const uint8_t* t, int32_t len) {
 }
 
 void dropForm(Form* f) {
-    Cache* c = tCache;
+    Cache* c = threadCache();
     if (!c) return;
     c->textOnly = kTextOnlyAfterPatch;
     for (Form*& s : c->slot)
@@ -601,8 +601,8 @@ int32_t Engine::loopDecoded() {
     // to save a few nanoseconds a step: a call with few steps to do is
     // cheaper on the text path.
     if ((int64_t(quota_) - steps_) * 64 < last_) return loop();
-    if (tCache && tCache->textOnly > 0) {
-        --tCache->textOnly;
+    if (Cache* c = threadCache(); c && c->textOnly > 0) {
+        --c->textOnly;
         return loop();
     }
 #endif
