@@ -17,6 +17,9 @@
 // offset (Engine::slowStep), so those keep exactly the text path's
 // behaviour. Functions and memory forms whose end is fixed by the text call
 // the text path's routine for their effect and remember where they end.
+// Each op holds the kind of the op that follows it, so the jump to the next
+// handler is taken without waiting for the next op to load, and common pairs
+// (a value and an operator, a store and a jump) are one op.
 //
 // Where the form lives: a small cache per thread (two forms, the run text
 // and a graph segment, which alternate), found again by comparing the whole
