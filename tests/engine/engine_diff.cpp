@@ -495,7 +495,7 @@ void runOne(Tally& t, uint64_t seed, uint64_t index, bool print) {
     }
 done:
     ++t.programs;
-    t.steps += steps;
+    t.steps += long(e[0].IntReg[9] + e[0].TmpReg[10]);   // the commands the engines ran
 }
 
 // ---------------------------------------------------------------- timing
@@ -511,10 +511,13 @@ void bench(const std::string& only) {
         int32_t quota;
     };
     const std::string sum = "0x1 0n1 :L1 10000000 LX1I_ X1+N1= n1 G1 _ N1";
+    const std::string sum300k = "0x1 0n1 :L1 300000 LX1I_ X1+N1= n1 G1 _ N1";
     const std::vector<Case> cases = {
         {"sum loop, OtCnt 100000", sum, 100000},
         {"sum loop, OtCnt 500", sum, 500},
-        {"sum loop, OtCnt 1", "0x1 0n1 :L1 300000 LX1I_ X1+N1= n1 G1 _ N1", 1},
+        {"sum loop, OtCnt 1", sum300k, 1},
+        {"sum loop, 20000 chars, OtCnt 1", sum300k + ";" + std::string(20000, 'c') + "\r\n", 1},
+        {"sum loop, 20000 chars, OtCnt 500", sum + ";" + std::string(20000, 'c') + "\r\n", 500},
         {"functions (r, le, s)", "0x1 0n1 :L1 1000000 LX1I_ X1r+X1le+X1s= ni1 G1 _ N1", 500},
         {"Collatz steps 1..3000", "0x1 0n9 :L1 3000 LX1I_ X1x2 C2 G1 _ N9 E\r\n"
                                   ":L2 1 zX2=_ R _ ni9 X2/2=F Z=_ X2/2=x2 G2 _ X2*3+1=x2 G2", 500},
@@ -544,7 +547,7 @@ void bench(const std::string& only) {
                 commands[i] = a.IntReg[9] + a.TmpReg[10];
                 result[i] = a.TmpReg[0];
             }
-        std::printf("%-26s", c.name);
+        std::printf("%-34s", c.name);
         for (int i = 0; i < kEngines; ++i) std::printf("  %s %6.2f ns", kNames[i], best[i] / commands[i] * 1e9);
         std::printf("  (%.0f commands, code %d, X %.10g)", commands[0], code[0], result[0]);
         if (result[1] != result[0] || result[2] != result[0] || commands[1] != commands[0] ||
@@ -583,7 +586,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Tally t;
     for (uint64_t i = first; i < first + count; ++i) runOne(t, seed, i, print);
-    std::printf("engine_diff: %ld programs (seed %llu, from %llu), %ld calls, %ld steps of quota: %ld ended, %ld "
+    std::printf("engine_diff: %ld programs (seed %llu, from %llu), %ld calls, %ld commands: %ld ended, %ld "
                 "errors, %ld at the step limit, %ld halts, %ld edits; %ld findings\n",
                 t.programs, (unsigned long long)seed, (unsigned long long)first, t.calls, t.steps, t.ended, t.errors,
                 t.limit, t.halts, t.edits, t.findings);
