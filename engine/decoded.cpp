@@ -72,7 +72,12 @@ enum Kind : uint8_t {
     K_LIT_ADD, K_LIT_MUL, K_LIT_EQ, K_XR_ADD, K_XR_MUL, K_XR_EQ,
     K_NR_ADD, K_NR_MUL, K_NR_EQ, K_MR_ADD, K_MR_MUL, K_MR_EQ,
     K_XS_G, K_NS_G, K_MS_G,
+    K_COUNT
 };
+// Kinds are dispatched as kind & kKindMask: every value of that range has its
+// case, so the switch needs no range test.
+inline constexpr unsigned kKindMask = 63;
+static_assert(K_COUNT <= kKindMask + 1, "every kind within the mask");
 
 struct Op {
     union {
@@ -563,8 +568,11 @@ inline void slotStore(int32_t* base, int64_t slot, ext v) {
 // status word waits for the instructions before it, nor comparisons with
 // 80-bit constants, whose loads are slow.
 inline bool plainValue(ext v) {
-    const ext a = std::fabs(v);
-    return a >= 0x1p-1022 && a <= 0x1.fffffffffffffp1023;
+    double d;
+    asm("fstl %0" : "=m"(d) : "t"(v));
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return ((b >> 52) & 0x7FF) - 1 < 0x7FE;
 }
 // The same test on the bits of a 64-bit float or of an extended value in a
 // slot, with no x87 instruction: no NaN, no infinity, no zero (which would
@@ -660,7 +668,7 @@ int32_t Engine::runForm(Form& f) {
     };
 
 #define KD_JUMP(kindValue)                               \
-    switch (kindValue) {                                  \
+    switch ((kindValue) & kKindMask) {                   \
     case K_UNDECODED: goto h_undecoded;                  \
     case K_BLANK: goto h_blank;                          \
     case K_END: goto h_end;                              \
@@ -715,7 +723,8 @@ int32_t Engine::runForm(Form& f) {
     case K_XS_G: goto h_xs_g;                            \
     case K_NS_G: goto h_ns_g;                            \
     case K_MS_G: goto h_ms_g;                            \
-    default: goto slow;                                  \
+    case K_COUNT ... kKindMask: goto slow;               \
+    default: __builtin_unreachable();                    \
     }
     // The next step: the budget, then the op (X needs no test). KD_STEP
     // dispatches on the op's own kind (after a jump to an offset known only
