@@ -562,11 +562,11 @@ inline ext slotLoad(const int32_t* base, int64_t slot) {
 inline void slotStore(int32_t* base, int64_t slot, ext v) {
     asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
 }
-// True when v certainly needs no correction at the start of a step: within
-// the range of a 64-bit float (values beyond it go to the exact test).
-// Comparisons with 64-bit constants, not fxam, whose reading of the x87
-// status word waits for the instructions before it, nor comparisons with
-// 80-bit constants, whose loads are slow.
+// True when v certainly needs no correction at the start of a step: as a
+// 64-bit float it is normal (values beyond that range go to the exact
+// test). Stored as a 64-bit float and its exponent read, not fxam, whose
+// reading of the x87 status word waits for the instructions before it, nor
+// comparisons with 80-bit constants, whose loads are slow.
 inline bool plainValue(ext v) {
     double d;
     asm("fstl %0" : "=m"(d) : "t"(v));

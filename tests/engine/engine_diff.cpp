@@ -16,7 +16,8 @@
 // overwritten. Program I of seed S depends on (S, I) alone; a finding names
 // both and comes back with "--seed S --first I --count 1 --print".
 //
-// --bench times programs on each engine directly (ns per command).
+// --bench times programs on each engine directly (ns per command);
+// ENGINE_DIFF_LIBRARY=path puts another build of libkep.so in its place.
 #include "engine/kep.h"
 
 #include <dlfcn.h>
@@ -45,7 +46,8 @@ using Entry = int32_t (*)(int32_t, int32_t*, int32_t*, int32_t*, int32_t*, int32
 
 Entry shipped() {
     static Entry fn = [] {
-        void* h = dlopen(KEP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        const char* other = std::getenv("ENGINE_DIFF_LIBRARY");   // another build of the library
+        void* h = dlopen(other ? other : KEP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!h) {
             std::fprintf(stderr, "engine_diff: %s\n", dlerror());
             std::exit(2);
