@@ -128,7 +128,7 @@ int32_t Engine::run() {
     }
     if (pos_ < first_ - 1) pos_ = first_ - 1;
     if (pos_ > last_) pos_ = last_;
-    return loop();
+    return loopDecoded();
 }
 
 int32_t Engine::enterMode(int32_t mode) {

@@ -18,6 +18,8 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 
 using ext = long double;
 
+struct Form;   // the decoded program text (decoded.cpp)
+
 struct Arrays {
     int32_t* IntReg;
     int32_t* EngCtl;
@@ -99,6 +101,10 @@ private:
     void fullInit();
     int32_t enterMode(int32_t mode);
     int32_t loop();
+    // The decoded form of the text when one can be had (decoded.cpp),
+    // otherwise loop().
+    int32_t loopDecoded();
+    int32_t runForm(Form& f);
     int slowStep(uint8_t c);
     int32_t leave(int32_t code);
     int32_t buildLabels();

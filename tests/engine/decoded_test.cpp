@@ -1,0 +1,83 @@
+// The engine keeps a decoded form of the text between calls: a text that
+// changed since (edited in place between two calls, patched by the program
+// itself, transferred anew) must run as it now reads, and any offset must
+// be enterable, also one inside what was decoded as one command.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using kept::Kep;
+
+// Each case runs its loop for a while (so its commands are decoded), then
+// changes the text between two returns and checks what the loop prints.
+TEST(EngineDecodedForm, TextChangedBetweenCallsRunsAsItNowReads) {
+    struct C {
+        const char* what;
+        const char* program;
+        int at;        // offset to change after the first print
+        char to;       // the new character there
+        std::vector<double> printed;
+    } cases[] = {
+        {"a literal", "0x1 :L1 4 LX1I_ 2 ` G1 _", 16, '7', {2, 7, 7, 7}},
+        {"an operator", "0x1 :L1 4 LX1I_ 3+4= ` G1 _", 17, '*', {7, 12, 12, 12}},
+        {"a memory cell", "5x2 6x3 0x1 :L1 3 LX1I_ X2 ` G1 _", 25, '3', {5, 6, 6}},
+        {"a skip target", "0x1 :L1 3 LX1I_ 1 Z=_ 8 ` _ 9 ` G1 _", 26, ' ', {9}},
+        {"a jump", "0x1 :L1 3 LX1I_ 1 ` G1 _ :L2 5 `", 21, '2', {1, 5}},
+    };
+    for (const C& c : cases) {
+        Kep r;
+        bool changed = false;
+        r.serve = [&](Kep& k, int32_t code) {
+            if (code == 6 && !changed) {
+                k.PgByte[size_t(c.at)] = uint8_t(c.to);
+                changed = true;
+            }
+            return true;
+        };
+        r.start(c.program);
+        EXPECT_EQ(r.go(), 99) << c.what;
+        EXPECT_EQ(r.printed, c.printed) << c.what;
+    }
+}
+
+// "u" writes the rest of its line behind a label: the loop runs the new
+// text from the next pass on, at every step quota.
+TEST(EngineDecodedForm, PatchedTextRunsPatched) {
+    const std::string program = "0x1 :L1 3 LX1I_ :L5 1 ` 5 u;9\r\n G1 _";
+    for (int32_t quota : {1, 2, 3, 5, 100000}) {
+        Kep r;
+        r.start(program, quota);
+        EXPECT_EQ(r.go(), 99) << quota;
+        EXPECT_EQ(r.printed, (std::vector<double>{1, 9, 9})) << quota;
+        EXPECT_EQ(r.PgByte[20], '9') << quota;
+    }
+}
+
+// A start at the cursor inside a number, a return into the middle of a
+// command: the text from there on, as the characters read.
+TEST(EngineDecodedForm, EntersAnyOffset) {
+    Kep r;
+    r.start("12345` 12345`", 100000);
+    EXPECT_EQ(r.go(), 99);   // decodes both literals
+    EXPECT_EQ(r.printed, (std::vector<double>{12345, 12345}));
+    r.newRun(100000);
+    r.EngCtl[150] = 11;
+    r.EngCtl[152] = 8;   // after "12345` 12": starts at "345"
+    EXPECT_EQ(r.go(), 99);
+    EXPECT_EQ(r.printed, (std::vector<double>{345}));
+
+    // A return position inside "X12" (as a call stack left by the main
+    // program may hold): the "2" after it is a literal of its own.
+    r.start("7x12 X12 ` E R", 100000);
+    EXPECT_EQ(r.go(), 91);
+    EXPECT_EQ(r.printed, (std::vector<double>{7}));
+    r.printed.clear();
+    r.CallStk[0] = 4;
+    r.CallStk[1] = 6;
+    r.EngCtl[152] = 12;   // the "R" next
+    EXPECT_EQ(r.go(), 91);
+    EXPECT_EQ(r.printed, (std::vector<double>{2}));
+}
