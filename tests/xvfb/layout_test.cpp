@@ -1,97 +1,24 @@
 // The layouts on a real X server with a window manager: the workbench runs
 // under Xvfb (1280 x 1024) and openbox, keys come from xdotool, geometry from
 // xwininfo and xprop, the proportions from a screenshot.
-#include <QCoreApplication>
-#include <QDir>
+#include "xvfb/x_session.h"
+
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Tool {
-    static QString find(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
-};
-
-class XSession {
+// The session with the window's geometry and keys.
+class LayoutSession : public xvfb::XSession {
 public:
-    bool start(QString* why) {
-        for (const char* t : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import"})
-            if (Tool::find(t).isEmpty()) {
-                *why = QStringLiteral("%1 is missing (make deps)").arg(QLatin1String(t));
-                return false;
-            }
-        env_ = QProcessEnvironment::systemEnvironment();
-        // A display number of our own.
-        for (int n = 90 + int(QCoreApplication::applicationPid() % 100); n < 400; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display_ = QStringLiteral(":%1").arg(n);
-            break;
-        }
-        xvfb_.start(Tool::find("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                         QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
-        if (!xvfb_.waitForStarted(5000)) return *why = QStringLiteral("Xvfb did not start"), false;
-        env_.insert(QStringLiteral("DISPLAY"), display_);
-        for (int i = 0; i < 50 && !run("xprop", {QStringLiteral("-root")}, nullptr); ++i) QThread::msleep(100);
-        wm_.setProcessEnvironment(env_);
-        wm_.start(Tool::find("openbox"), {});
-        if (!wm_.waitForStarted(5000)) return *why = QStringLiteral("openbox did not start"), false;
-        for (int i = 0; i < 50; ++i) {
-            QString out;
-            run("xprop", {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &out);
-            if (out.contains(QStringLiteral("window id"))) return true;
-            QThread::msleep(100);
-        }
-        return *why = QStringLiteral("openbox did not come up"), false;
-    }
-    ~XSession() {
-        for (QProcess* p : {&app_, &wm_, &xvfb_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(3000)) p->kill();
-            p->waitForFinished(1000);
-        }
-    }
-    bool run(const char* tool, const QStringList& args, QString* out) {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.start(Tool::find(tool), args);
-        if (!p.waitForFinished(10000) || p.exitCode() != 0) return false;
-        if (out) *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        return true;
-    }
+    bool start(QString* why) { return xvfb::XSession::start(why, {"xdotool", "xwininfo", "xprop", "import"}); }
     bool startApp(const QString& home) {
-        QProcessEnvironment e = env_;
-        e.insert(QStringLiteral("HOME"), home);
-        e.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        e.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        e.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        app_.setProcessEnvironment(e);
-        app_.start(QStringLiteral(MORVA_BIN), {});
-        if (!app_.waitForStarted(5000)) return false;
-        for (int i = 0; i < 100; ++i) {
-            QString out;
-            if (run("xdotool", {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                QStringLiteral("^MORVA$")}, &out)) {
-                const QStringList ids = out.split(QChar('\n'), Qt::SkipEmptyParts);
-                if (!ids.isEmpty()) {
-                    window_ = ids.last();
-                    settle();
-                    return true;
-                }
-            }
-            QThread::msleep(100);
-        }
-        return false;
+        if (!xvfb::XSession::startApp(home)) return false;
+        settle();
+        return true;
     }
     // Waits until the window's frame stops changing.
     void settle() {
@@ -104,38 +31,26 @@ public:
         }
     }
     void key(const char* chord) {
-        run("xdotool", {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window_}, nullptr);
-        run("xdotool", {QStringLiteral("key"), QStringLiteral("--window"), window_, QString::fromLatin1(chord)},
+        run("xdotool", {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window()}, nullptr);
+        run("xdotool", {QStringLiteral("key"), QStringLiteral("--window"), window(), QString::fromLatin1(chord)},
             nullptr);
         QThread::msleep(300);
         settle();
     }
     void activate() {
-        run("xdotool", {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window_}, nullptr);
+        run("xdotool", {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window()}, nullptr);
         QThread::msleep(300);
         settle();
     }
     QString prop(const char* name, const QString& id = {}) {
         QString out;
-        run("xprop", {QStringLiteral("-id"), id.isEmpty() ? window_ : id, QString::fromLatin1(name)}, &out);
+        run("xprop", {QStringLiteral("-id"), id.isEmpty() ? window() : id, QString::fromLatin1(name)}, &out);
         return out;
-    }
-    // A visible window of the program by its title, empty when none.
-    QString visibleWindow(const QString& title) {
-        for (int i = 0; i < 30; ++i) {
-            QString out;
-            if (run("xdotool", {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                QStringLiteral("^%1$").arg(title)}, &out) &&
-                !out.trimmed().isEmpty())
-                return out.split(QChar('\n'), Qt::SkipEmptyParts).last();
-            QThread::msleep(100);
-        }
-        return {};
     }
     // The window with its frame, from the client geometry and the extents.
     QRect frame(const QString& id = {}) {
         QString info;
-        if (!run("xwininfo", {QStringLiteral("-id"), id.isEmpty() ? window_ : id}, &info)) return {};
+        if (!run("xwininfo", {QStringLiteral("-id"), id.isEmpty() ? window() : id}, &info)) return {};
         auto num = [&](const char* label) {
             const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(":\\s+(-?\\d+)"));
             return re.match(info).captured(1).toInt();
@@ -151,11 +66,6 @@ public:
         run("import", {QStringLiteral("-window"), QStringLiteral("root"), path}, nullptr);
         return QImage(path);
     }
-
-private:
-    QProcessEnvironment env_;
-    QString display_, window_;
-    QProcess xvfb_, wm_, app_;
 };
 
 // Rows of a column of the screenshot in the text box's white and in the
@@ -173,7 +83,7 @@ std::pair<int, int> boxRows(const QImage& img, int x) {
 } // namespace
 
 TEST(XvfbLayout, PlacedMaximisedIconifiedAndRestored) {
-    XSession x;
+    LayoutSession x;
     QString why;
     if (!x.start(&why)) GTEST_SKIP() << "no X session for the window layout: " << why.toStdString();
     QTemporaryDir home;
@@ -232,7 +142,7 @@ TEST(XvfbLayout, PlacedMaximisedIconifiedAndRestored) {
 // The search window stands centred at the bottom of the main window in each
 // layout and goes with the main window's icon.
 TEST(XvfbLayout, SearchWindowFollowsTheLayout) {
-    XSession x;
+    LayoutSession x;
     QString why;
     if (!x.start(&why)) GTEST_SKIP() << "no X session for the window layout: " << why.toStdString();
     QTemporaryDir home;

@@ -2,18 +2,16 @@
 // manager: xlogo under Xvfb and openbox, the state read back from the
 // window manager's properties.
 #include "app/x11_window_mode.h"
+#include "xvfb/x_session.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <optional>
 #include <cstdlib>
 #include <cstring>
@@ -23,112 +21,18 @@ using morva::X11WindowMode;
 
 namespace {
 
-class XServer {
+// The session with the window manager's view of the windows.
+class XServer : public xvfb::XSession {
 public:
-    ~XServer() {
-        if (c_) xcb_disconnect(c_);
-        for (qint64 pid : started_) ::kill(pid_t(pid), SIGTERM);
-        // Terminated, not killed: Xvfb removes its lock file on the way out.
-        for (QProcess* p : {&wm_, &xvfb_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(5000)) p->kill();
-            p->waitForFinished(1000);
-        }
-    }
-    bool start(QString* why) {
-        for (const char* t : {"Xvfb", "openbox", "xlogo"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(t)).isEmpty())
-                return *why = QStringLiteral("%1 is missing (make deps)").arg(QLatin1String(t)), false;
-        // Xvfb picks a free display itself and prints its number.
-        xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!xvfb_.waitForStarted(5000)) return *why = QStringLiteral("Xvfb did not start"), false;
-        QByteArray number;
-        for (int i = 0; i < 100 && !number.contains('\n'); ++i) {
-            xvfb_.waitForReadyRead(100);
-            number += xvfb_.readAllStandardOutput();
-        }
-        if (number.trimmed().isEmpty()) return *why = QStringLiteral("Xvfb gave no display"), false;
-        display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("DISPLAY"), display_);
-        c_ = xcb_connect(display_.toLatin1().constData(), nullptr);
-        if (xcb_connection_has_error(c_)) return *why = QStringLiteral("no connection to Xvfb"), false;
-        root_ = X11WindowMode::rootOf(c_);
-        wm_.setProcessEnvironment(env_);
-        wm_.start(QStringLiteral("openbox"), {});
-        if (!wm_.waitForStarted(5000)) return *why = QStringLiteral("openbox did not start"), false;
-        // The window manager manages windows once a window of ours is in its
-        // list; before that a mapped window may stay unmanaged.
-        const xcb_window_t probe = xcb_generate_id(c_);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, 0, nullptr);
-        xcb_map_window(c_, probe);
-        xcb_flush(c_);
-        auto listed = [&] {
-            const std::vector<uint32_t> l = windows(root_, "_NET_CLIENT_LIST");
-            return std::find(l.begin(), l.end(), probe) != l.end();
-        };
-        const bool up = eventually(listed);
-        xcb_destroy_window(c_, probe);
-        xcb_flush(c_);
-        if (!up) return *why = QStringLiteral("openbox did not come up"), false;
-        return eventually([&] { return !listed(); }) || (*why = QStringLiteral("openbox hangs"), false);
-    }
-    xcb_connection_t* connection() const { return c_; }
-    xcb_window_t root() const { return root_; }
-
-    // Starts a program on this display; its process id, 0 when it did not start.
-    qint64 run(const QString& program, const QStringList& args, const QString& home = {}) {
-        QProcess p;
-        p.setProgram(program);
-        p.setArguments(args);
-        QProcessEnvironment e = env_;
-        if (!home.isEmpty()) {
-            e.insert(QStringLiteral("HOME"), home);
-            e.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-            e.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-            e.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-            e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
-            e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        }
-        p.setProcessEnvironment(e);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.setStandardErrorFile(QProcess::nullDevice());
-        qint64 pid = 0;
-        if (!p.startDetached(&pid)) return 0;
-        started_.push_back(pid);
-        return pid;
-    }
-
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
-    // A property of 32-bit values (windows, atoms, cardinals).
-    std::vector<uint32_t> values(xcb_window_t w, const char* name) {
-        std::vector<uint32_t> out;
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-        if (r && r->format == 32) {
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-            out.assign(v, v + xcb_get_property_value_length(r) / 4);
-        }
-        std::free(r);
-        return out;
-    }
+    XServer() : XSession(1024, 768) {}
+    bool start(QString* why) { return xvfb::XSession::start(why, {"xlogo"}); }
     std::vector<uint32_t> windows(xcb_window_t w, const char* name) { return values(w, name); }
     // The managed window whose WM_CLASS instance is `instance`.
     xcb_window_t client(const char* instance) {
-        for (uint32_t w : windows(root_, "_NET_CLIENT_LIST")) {
+        xcb_connection_t* c = connection();
+        for (uint32_t w : windows(root(), "_NET_CLIENT_LIST")) {
             xcb_get_property_reply_t* r = xcb_get_property_reply(
-                c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
+                c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr);
             const bool is = r && r->format == 8 && xcb_get_property_value_length(r) > 0 &&
                             std::strcmp(static_cast<const char*>(xcb_get_property_value(r)), instance) == 0;
             std::free(r);
@@ -146,27 +50,9 @@ public:
         return s.empty() ? 0 : s[0];
     }
     uint32_t active() {
-        const std::vector<uint32_t> a = values(root_, "_NET_ACTIVE_WINDOW");
+        const std::vector<uint32_t> a = values(root(), "_NET_ACTIVE_WINDOW");
         return a.empty() ? 0 : a[0];
     }
-    // Waits for the window manager to answer: a loaded machine can keep it
-    // from answering for a few seconds.
-    template <class F>
-    bool eventually(F f) {
-        for (int i = 0; i < 150; ++i) {
-            if (f()) return true;
-            QThread::msleep(100);
-        }
-        return f();
-    }
-
-private:
-    QProcess xvfb_, wm_;
-    QString display_;
-    QProcessEnvironment env_;
-    xcb_connection_t* c_ = nullptr;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
-    std::vector<qint64> started_;
 };
 
 // Watches for the window of what `start` starts: the window asked, none
@@ -194,10 +80,10 @@ TEST(XvfbWindowMode, StartedProgramGetsTheModeFromTheWindowManager) {
     // began: only the started program's window is asked.
     xcb_window_t other = XCB_WINDOW_NONE;
     const std::optional<xcb_window_t> maxW = watchStart(x, WindowMode::Maximized, [&] {
-        x.run(xlogo, {QStringLiteral("-geometry"), QStringLiteral("120x90+10+10")});
+        x.launch(xlogo, {QStringLiteral("-geometry"), QStringLiteral("120x90+10+10")});
         EXPECT_TRUE(x.eventually([&] { return x.windows(x.root(), "_NET_CLIENT_LIST").size() == 1; }));
         other = x.windows(x.root(), "_NET_CLIENT_LIST").at(0);
-        return x.run(xlogo, {QStringLiteral("-geometry"), QStringLiteral("100x80+300+300")});
+        return x.launch(xlogo, {QStringLiteral("-geometry"), QStringLiteral("100x80+300+300")});
     });
     ASSERT_TRUE(maxW && *maxW != XCB_WINDOW_NONE);
     const xcb_window_t max = *maxW;
@@ -209,7 +95,7 @@ TEST(XvfbWindowMode, StartedProgramGetsTheModeFromTheWindowManager) {
     EXPECT_FALSE(x.hasState(other, "_NET_WM_STATE_MAXIMIZED_VERT"));
 
     // Minimised: iconic and hidden.
-    const std::optional<xcb_window_t> minW = watchStart(x, WindowMode::Minimized, [&] { return x.run(xlogo, {}); });
+    const std::optional<xcb_window_t> minW = watchStart(x, WindowMode::Minimized, [&] { return x.launch(xlogo, {}); });
     ASSERT_TRUE(minW && *minW != XCB_WINDOW_NONE);
     const xcb_window_t min = *minW;
     EXPECT_TRUE(x.eventually([&] { return x.wmState(min) == 3 && x.hasState(min, "_NET_WM_STATE_HIDDEN"); }))
@@ -217,7 +103,7 @@ TEST(XvfbWindowMode, StartedProgramGetsTheModeFromTheWindowManager) {
     EXPECT_FALSE(x.hasState(min, "_NET_WM_STATE_MAXIMIZED_VERT"));
 
     // Normal: shown as the program asks, with the focus.
-    const std::optional<xcb_window_t> normalW = watchStart(x, WindowMode::Normal, [&] { return x.run(xlogo, {}); });
+    const std::optional<xcb_window_t> normalW = watchStart(x, WindowMode::Normal, [&] { return x.launch(xlogo, {}); });
     ASSERT_TRUE(normalW && *normalW != XCB_WINDOW_NONE);
     const xcb_window_t normal = *normalW;
     EXPECT_TRUE(x.eventually([&] { return x.active() == normal; }));
@@ -227,14 +113,14 @@ TEST(XvfbWindowMode, StartedProgramGetsTheModeFromTheWindowManager) {
     // A program whose window belongs to a child of the started process (a
     // wrapper script) is found too.
     const std::optional<xcb_window_t> childW = watchStart(x, WindowMode::Maximized, [&] {
-        return x.run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), xlogo + QStringLiteral("; true")});
+        return x.launch(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), xlogo + QStringLiteral("; true")});
     });
     ASSERT_TRUE(childW && *childW != XCB_WINDOW_NONE);
     const xcb_window_t child = *childW;
     EXPECT_TRUE(x.eventually([&] { return x.hasState(child, "_NET_WM_STATE_MAXIMIZED_HORZ"); }));
 
     // No window at all: the watch gives up quietly at its time.
-    EXPECT_EQ(watchStart(x, WindowMode::Maximized, [&] { return x.run(QStringLiteral("/bin/true"), {}); }, 500),
+    EXPECT_EQ(watchStart(x, WindowMode::Maximized, [&] { return x.launch(QStringLiteral("/bin/true"), {}); }, 500),
               std::optional<xcb_window_t>(XCB_WINDOW_NONE));
 }
 
@@ -247,13 +133,12 @@ TEST(XvfbWindowMode, ControlCommandStartsProgramsMaximisedAndMinimised) {
     if (!x.start(&why)) GTEST_SKIP() << "no X session for the window mode: " << why.toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString prog = home.filePath(QStringLiteral("start.txt"));
     QFile f(prog);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("5 #ExctF;xlogo -name big 2#\r\n6 #ExctF;xlogo -name small 1#\r\n%A5 %A6 E\r\n");
     f.close();
-    ASSERT_GT(x.run(QStringLiteral(MORVA_BIN), {prog + QStringLiteral(" *0#")}, home.path()), 0);
+    ASSERT_GT(x.launch(QStringLiteral(MORVA_BIN), {prog + QStringLiteral(" *0#")}, home.path()), 0);
 
     xcb_window_t big = XCB_WINDOW_NONE, small = XCB_WINDOW_NONE;
     ASSERT_TRUE(x.eventually([&] { return (big = x.client("big")) && (small = x.client("small")); }))
