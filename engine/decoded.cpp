@@ -81,7 +81,10 @@ static_assert(K_COUNT <= kKindMask + 1, "every kind within the mask");
 
 struct Op {
     union {
-        ext value;   // K_LIT, K_NEGLIT, K_FRAC: the value (10 bytes)
+        ext value;   // K_FRAC: the value (10 bytes)
+        // K_LIT, K_NEGLIT: the value as a 64-bit integer, loaded exactly by
+        // fildll (an 80-bit load is microcoded and several times slower).
+        int64_t lit;
         struct {
             // L, Z: the end and the next op (byte offset) of the skip (w0
             // -1: the text path decides); C: w0 the offset pushed.
@@ -358,8 +361,8 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     case '0' ... '9': {
         int64_t q = p - 1;
         uint64_t n;
-        if (!literal(q, n)) return;
-        op.value = ext(n);
+        if (!literal(q, n) || n > uint64_t(INT64_MAX)) return;
+        op.lit = int64_t(n);
         op.s.a = n <= 2147483647u;
         op.k = int32_t(n);
         done(K_LIT, q);
@@ -372,8 +375,8 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         }
         int64_t q = p;
         uint64_t n;
-        if (!literal(q, n)) return;
-        op.value = n ? -ext(n) : ext(0);
+        if (!literal(q, n) || n > uint64_t(INT64_MAX) + 1) return;
+        op.lit = int64_t(0 - n);
         op.s.a = n <= 2147483648u;
         op.k = int32_t(0 - n);
         done(K_NEGLIT, q);
@@ -498,8 +501,8 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         if (rel != '=' && rel != '<' && rel != '>') return;
         ++q;
         op.s.a = rel;
-        if (rel != '=' && at(q + 1) == '=') {
-            op.s.b = 1;
+        if (at(q + 1) == '=') {   // "<=", ">=" add equality; "==" is "="
+            op.s.b = rel != '=';
             ++q;
         }
         if (!skipTarget(f, q + 1, op.s.w0, op.s.w1)) op.s.w0 = -1;
@@ -599,7 +602,27 @@ inline bool plainSlot(const int32_t* base, int64_t slot) {
     e &= 0x7FFF;
     return e != 0 && e != 0x7FFF && (m >> 63);
 }
-inline bool roundsToZero(ext v) { return std::fabs(v) <= 0x1p-1075L; }
+// An integer straight onto the x87 stack, exact for every 64-bit value.
+inline ext intLoad(const int64_t* n) {
+    ext v;
+    asm("fildll %1" : "=t"(v) : "m"(*n));
+    return v;
+}
+// v as a 64-bit float is 0 (|v| at most half the smallest denormal): the
+// store rounds as toDouble does, with no 80-bit constant to load.
+inline bool roundsToZero(ext v) {
+    double d;
+    asm("fstl %0" : "=m"(d) : "t"(v));
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return (b << 1) == 0;
+}
+// tiny(v), with the exact test (an 80-bit constant) only where the 64-bit
+// float of v is not normal.
+inline bool tinyX(ext v) { return !plainValue(v) && tiny(v); }
+// toDouble(v): the x87 store rounds to nearest and overflows to the
+// infinity of the sign at the same bound.
+inline double nearDouble(ext v) { return double(v); }
 int32_t validMul(int32_t c) { return (c == '*' || c == '/') ? c : 0; }
 int32_t validAdd(int32_t c) { return (c == '+' || c == '-') ? c : 0; }
 
@@ -829,14 +852,14 @@ h_lit:
     c = op->ch;
     Y = X;
     sign = 0;
-    X = op->value;
+    X = intLoad(&op->lit);
     if (op->s.a) R[cell::IntX] = op->k;
     KD_NEXT_CHECKED();
 h_neglit:
     c = op->ch;
     Y = X;
     sign = 1;
-    X = op->value;
+    X = intLoad(&op->lit);
     if (op->s.a) R[cell::IntX] = op->k;
     KD_NEXT_CHECKED();
 h_frac:
@@ -853,7 +876,7 @@ h_exp:
 
 h_add:
     c = op->ch;
-    if (mulOp == '/' && tiny(X)) goto slow;
+    if (mulOp == '/' && tinyX(X)) goto slow;
     if (mulOp == '*') X = Y * X;
     else if (mulOp == '/') X = Y / X;
     mulOp = 0;
@@ -864,14 +887,14 @@ h_add:
     KD_NEXT();
 h_mul:
     c = op->ch;
-    if (mulOp == '/' && tiny(X)) goto slow;
+    if (mulOp == '/' && tinyX(X)) goto slow;
     if (mulOp == '*') X = Y * X;
     else if (mulOp == '/') X = Y / X;
     mulOp = c;
     KD_NEXT();
 h_eq:
     c = op->ch;
-    if (mulOp == '/' && tiny(X)) goto slow;
+    if (mulOp == '/' && tinyX(X)) goto slow;
     if (mulOp == '*') X = Y * X;
     else if (mulOp == '/') X = Y / X;
     mulOp = 0;
@@ -892,7 +915,7 @@ h_open:
 h_close: {
     c = op->ch;
     if (depth <= 0) goto slow;
-    if (mulOp == '/' && tiny(X)) goto slow;
+    if (mulOp == '/' && tinyX(X)) goto slow;
     if (mulOp == '*') X = Y * X;
     else if (mulOp == '/') X = Y / X;
     if (addOp == '+') X = S + X;
@@ -941,7 +964,7 @@ h_inc: {
     c = op->ch;
     const int step = op->s.b ? -1 : 1;
     const int32_t k = op->k;
-    if (op->s.a == 'N') N[k] = toDouble(ext(N[k]) + step);
+    if (op->s.a == 'N') N[k] = nearDouble(ext(N[k]) + step);
     else if (op->s.a == 'X') slotStore(XM, k, slotLoad(XM, k) + step);
     else M[k] = int32_t(uint32_t(M[k]) + uint32_t(step));
     KD_NEXT_CHECKED();
@@ -952,7 +975,7 @@ h_addto: {
     const bool add = op->s.b;
     if (op->s.a == 'N') {
         const ext v = ext(N[k]);
-        N[k] = toDouble(add ? v + X : v - X);
+        N[k] = nearDouble(add ? v + X : v - X);
     } else if (op->s.a == 'X') {
         const ext v = slotLoad(XM, k);
         slotStore(XM, k, add ? v + X : v - X);
@@ -1012,7 +1035,7 @@ h_z: {
     case K_ZM: diff = M[k] - X; break;
     default: diff = -X; break;
     }
-    const double d = toDouble(diff);
+    const double d = nearDouble(diff);
     bool holds;
     if (op->s.a == '=') holds = d == 0;
     else if (op->s.a == '<') holds = d < 0 || (op->s.b && d == 0);
@@ -1061,7 +1084,7 @@ h_sqr:
     KD_NEXT();
 h_recip:
     c = op->ch;
-    if (tiny(X)) goto slow;
+    if (tinyX(X)) goto slow;
     X = 1 / X;
     KD_NEXT();
 h_sqrt:
@@ -1110,7 +1133,7 @@ h_frac_part:
     } while (0)
 #define KD_PENDING_MUL()                                           \
     do {                                                           \
-        if (mulOp == '/' && tiny(X)) KD_SECOND_SLOW();             \
+        if (mulOp == '/' && tinyX(X)) KD_SECOND_SLOW();             \
         if (mulOp == '*') X = Y * X;                               \
         else if (mulOp == '/') X = Y / X;                          \
     } while (0)
@@ -1145,7 +1168,7 @@ h_frac_part:
 #define KD_VALUE_LIT()                                             \
     Y = X;                                                         \
     sign = 0;                                                      \
-    X = op->value;                                                 \
+    X = intLoad(&op->lit);                                         \
     if (op->s.a) R[cell::IntX] = op->k;                            \
     const bool ok = true
 #define KD_VALUE_XR()                                              \

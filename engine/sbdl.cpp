@@ -6,7 +6,7 @@
 // The main program calls in again every few hundred steps, so the common
 // case is cheap: a caller already in the engine's modes with no x87 flag
 // raised (Linux's defaults) costs three stores, a clear of the flags the
-// engine raised and one load. Anything else saves and restores the whole x87
+// engine raised (when it raised any) and one load. Anything else saves and restores the whole x87
 // environment.
 #include "engine/engine.h"
 
@@ -51,9 +51,13 @@ extern "C" [[gnu::visibility("default")]] int32_t SbDl(int32_t /*mode*/, int32_t
     const int32_t code = runEngine(a);
 
     asm volatile("ldmxcsr %0" : : "m"(savedMxcsr) : "memory");
-    if (fast)
-        asm volatile("fnclex" : : : "memory");
-    else
+    if (fast) {
+        // fnclex costs more than a whole short call's state handling: only
+        // when the engine left a flag (or the summary and busy bits) set.
+        uint16_t after;
+        asm volatile("fnstsw %0" : "=m"(after) : : "memory");
+        if (after & 0x80FF) asm volatile("fnclex" : : : "memory");
+    } else
         asm volatile("fldenv %0" : : "m"(saved) : "memory");
     return code;
 }

@@ -81,3 +81,23 @@ TEST(EngineDecodedForm, EntersAnyOffset) {
     EXPECT_EQ(r.go(), 91);
     EXPECT_EQ(r.printed, (std::vector<double>{2}));
 }
+
+// A condition that holds goes on after its skip character, whichever of
+// its relation forms was written ("==" is "=").
+TEST(EngineDecodedForm, ConditionsGoOnAfterTheirSkipCharacter) {
+    struct C {
+        const char* program;
+        std::vector<double> printed;
+    } cases[] = {
+        {"0 Z==5 `", {0}},
+        {"3x1 3 zX1==5 `", {3}},
+        {"0 Z<=5 `", {0}},
+        {"3 zX1<5 `", {3}},
+    };
+    for (const C& c : cases) {
+        Kep r;
+        r.start(c.program, 100000);
+        EXPECT_EQ(r.go(), 99) << c.program;
+        EXPECT_EQ(r.printed, c.printed) << c.program;
+    }
+}
