@@ -553,18 +553,6 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     }
 }
 
-// The x87 helpers of the text path's loop, the same instructions.
-struct Slot10 {
-    unsigned char b[10];
-};
-inline ext slotLoad(const int32_t* base, int64_t slot) {
-    ext v;
-    asm("fldt %1" : "=t"(v) : "m"(*reinterpret_cast<const Slot10*>(reinterpret_cast<const unsigned char*>(base) + 10 * slot)));
-    return v;
-}
-inline void slotStore(int32_t* base, int64_t slot, ext v) {
-    asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
-}
 // True when v certainly needs no correction at the start of a step: as a
 // 64-bit float it is normal (values beyond that range go to the exact
 // test). Stored as a 64-bit float and its exponent read, not fxam, whose

@@ -21,20 +21,6 @@ int32_t clampCell(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v >
 int32_t validMul(int32_t c) { return (c == '*' || c == '/') ? c : 0; }
 int32_t validAdd(int32_t c) { return (c == '+' || c == '-') ? c : 0; }
 
-// The 10-byte slots straight to and from the x87 stack, with no copy
-// through a temporary (the same bits as loadExt and storeExt).
-struct Slot10 {
-    unsigned char b[10];
-};
-inline ext slotLoad(const int32_t* base, int64_t slot) {
-    ext v;
-    asm("fldt %1" : "=t"(v) : "m"(*reinterpret_cast<const Slot10*>(reinterpret_cast<const unsigned char*>(base) + 10 * slot)));
-    return v;
-}
-inline void slotStore(int32_t* base, int64_t slot, ext v) {
-    asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
-}
-
 // True when v is a normal finite number (then LDBL_MIN <= |v| <= LDBL_MAX):
 // one classification instead of two comparisons with loaded constants.
 inline bool normalFinite(ext v) {

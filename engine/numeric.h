@@ -7,6 +7,20 @@
 
 namespace kep {
 
+// The 10-byte slots straight to and from the x87 stack, with no copy
+// through a temporary (the same bits as loadExt and storeExt).
+struct Slot10 {
+    unsigned char b[10];
+};
+inline ext slotLoad(const int32_t* base, int64_t slot) {
+    ext v;
+    asm("fldt %1" : "=t"(v) : "m"(*reinterpret_cast<const Slot10*>(reinterpret_cast<const unsigned char*>(base) + 10 * slot)));
+    return v;
+}
+inline void slotStore(int32_t* base, int64_t slot, ext v) {
+    asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
+}
+
 // Rounds to an integer value in the current rounding mode.
 inline ext rintx(ext v) {
     ext r;
