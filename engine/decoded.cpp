@@ -784,14 +784,7 @@ int32_t Engine::runForm(Form& f) {
 
 top:
     if (!plainValue(X)) [[unlikely]] {
-        const ext ax = std::fabs(X);
-        if (!(ax >= LDBL_MIN)) {
-            if (ax != ax) {
-                sync();
-                return leave(failX());
-            }
-            X = 0;
-        } else if (ax > LDBL_MAX) {
+        if (!settleX(X)) {
             sync();
             return leave(failX());
         }

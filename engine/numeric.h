@@ -21,6 +21,18 @@ inline void slotStore(int32_t* base, int64_t slot, ext v) {
     asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
 }
 
+// X at the start of a step: a value below the normal range becomes 0; false
+// for one that is not a number or beyond the range (an error).
+inline bool settleX(ext& X) {
+    const ext ax = std::fabs(X);
+    if (!(ax >= LDBL_MIN)) {
+        if (ax != ax) return false;
+        X = 0;
+        return true;
+    }
+    return !(ax > LDBL_MAX);
+}
+
 // Rounds to an integer value in the current rounding mode.
 inline ext rintx(ext v) {
     ext r;
