@@ -3,6 +3,7 @@
 // the cost of a return and re-entry, and the multi-precision multiplication
 // and division at several sizes. Plain "name: value unit", medians.
 #include "engine/kep.h"
+#include "tests/engine/engine_arrays.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,37 +16,13 @@
 
 namespace {
 
-struct Arrays {
-    std::vector<int32_t> IntReg = std::vector<int32_t>(kep::kIntRegCells);
-    std::vector<int32_t> EngCtl = std::vector<int32_t>(kep::kEngCtlCells);
-    std::vector<int32_t> CallStk = std::vector<int32_t>(kep::kCallStkCells);
-    std::vector<int32_t> EngErr = std::vector<int32_t>(kep::kEngErrCells);
-    std::vector<int32_t> LblPos = std::vector<int32_t>(kep::kLblPosCells);
-    std::vector<int32_t> MMmry = std::vector<int32_t>(kep::kMMmryCells);
-    std::vector<int32_t> ExtWk = std::vector<int32_t>(kep::kExtWkCells);
-    std::vector<int32_t> XMmryExt = std::vector<int32_t>(kep::kXMmryExtCells);
-    std::vector<double> NMmry = std::vector<double>(kep::kNMmryCells);
-    std::vector<double> GrfCell = std::vector<double>(kep::kGrfCellCells);
-    std::vector<double> TmpReg = std::vector<double>(kep::kTmpRegCells);
-    std::vector<uint8_t> PgByte;
-
+struct Arrays : kept::EngineArrays {
     // A new run from the start, as the main program sets it up.
     void start(const std::string& program, int32_t quota) {
         PgByte.assign(program.size() + kep::kTextPadding, 0);
         std::memcpy(PgByte.data(), program.data(), program.size());
-        std::fill(CallStk.begin(), CallStk.end(), 0);
-        std::fill(ExtWk.begin(), ExtWk.end(), 0);
-        IntReg[0] = 0;
-        IntReg[8] = quota;
-        IntReg[9] = 0;
-        TmpReg[0] = 0.001;
-        TmpReg[10] = 0;
-        EngCtl[101] = 0;
+        newRunCells(quota);
         EngCtl[102] = int32_t(program.size()) - 1;
-        EngCtl[150] = 10;
-        EngCtl[152] = 0;
-        EngCtl[190] = 0;
-        EngErr[3] = EngErr[4] = 48;
     }
     // Serves only the step quota; returns the final code.
     int32_t run() {

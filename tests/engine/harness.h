@@ -3,6 +3,7 @@
 // their exact sizes, transfers a program text, sets the cells of a new run
 // and serves the request codes by calling again.
 #include "engine/kep.h"
+#include "tests/engine/engine_arrays.h"
 
 #include <dlfcn.h>
 
@@ -37,19 +38,7 @@ inline void setExt(void* base, int slot, long double v) {
     std::memcpy(static_cast<unsigned char*>(base) + 10 * slot, &v, 10);
 }
 
-struct Kep {
-    std::vector<int32_t> IntReg = std::vector<int32_t>(kep::kIntRegCells);
-    std::vector<int32_t> EngCtl = std::vector<int32_t>(kep::kEngCtlCells);
-    std::vector<int32_t> CallStk = std::vector<int32_t>(kep::kCallStkCells);
-    std::vector<int32_t> EngErr = std::vector<int32_t>(kep::kEngErrCells);
-    std::vector<int32_t> LblPos = std::vector<int32_t>(kep::kLblPosCells);
-    std::vector<int32_t> MMmry = std::vector<int32_t>(kep::kMMmryCells);
-    std::vector<int32_t> ExtWk = std::vector<int32_t>(kep::kExtWkCells);
-    std::vector<int32_t> XMmryExt = std::vector<int32_t>(kep::kXMmryExtCells);
-    std::vector<double> NMmry = std::vector<double>(kep::kNMmryCells);
-    std::vector<double> GrfCell = std::vector<double>(kep::kGrfCellCells);
-    std::vector<double> TmpReg = std::vector<double>(kep::kTmpRegCells);
-    std::vector<uint8_t> PgByte;
+struct Kep : EngineArrays {
     uint8_t* text = nullptr;   // the buffer handed to SbDl (PgByte unless a test swaps it)
 
     std::vector<int32_t> codes;    // every code returned, except the step quota (10)
@@ -73,18 +62,7 @@ struct Kep {
 
     // The cells a new run from the start sets; memories keep their contents.
     void newRun(int32_t quota) {
-        std::fill(CallStk.begin(), CallStk.end(), 0);
-        std::fill(ExtWk.begin(), ExtWk.end(), 0);
-        IntReg[0] = 0;
-        IntReg[8] = quota;
-        IntReg[9] = 0;
-        TmpReg[0] = 0.001;
-        TmpReg[10] = 0;
-        EngCtl[101] = 0;
-        EngCtl[150] = 10;
-        EngCtl[152] = 0;
-        EngCtl[190] = 0;
-        EngErr[3] = EngErr[4] = 48;
+        newRunCells(quota);
         codes.clear();
         printed.clear();
         quotaReturns = 0;
