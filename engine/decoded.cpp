@@ -2,13 +2,18 @@
 //
 // Reading the text at every step (digits, index forms, the walk to the "_"
 // of a skip) costs more than the arithmetic itself, so a text is decoded
-// into one Op per character offset: ops[p] is the command that starts at p
-// with its operands read, its literal converted to an extended value, its
-// skip targets and the label position of a jump resolved, its end offset
-// (what the position cell shows after it) and the index of the op that
-// follows it, past blanks. Any offset can be entered that way: a return, a
+// into ops: the command at an offset with its operands read, its literal
+// converted to an extended value, its skip end and the label position of a
+// jump resolved, its end offset (what the position cell shows after it).
+// The ops are laid out as code, one after the other in the order they
+// follow each other (see build()): an op's successor is the next op in
+// memory, so the step loop need not wait for a load to find it, and a jump
+// or a skip holds the index of the op it goes to. entry[] finds the op of
+// any offset, decoded the first time that offset is entered: a return, a
 // skip by tens of characters or a start at the cursor may land inside what
-// was written as one command. Ops are decoded on first use.
+// was written as one command. Common pairs run as one op (a value and the
+// operator after it, a store and the jump after it), and an op whose
+// successor is of a common kind goes on to its handler directly.
 //
 // The decoded path shares the Engine's state and step bookkeeping with the
 // text path and runs only the common commands in their plain forms; each
@@ -17,9 +22,6 @@
 // offset (Engine::slowStep), so those keep exactly the text path's
 // behaviour. Functions and memory forms whose end is fixed by the text call
 // the text path's routine for their effect and remember where they end.
-// Each op holds the kind of the op that follows it, so the jump to the next
-// handler is taken without waiting for the next op to load, and common pairs
-// (a value and an operator, a store and a jump) are one op.
 //
 // Where the form lives: a small cache per thread (two forms, the run text
 // and a graph segment, which alternate), found again by comparing the whole
@@ -54,13 +56,13 @@ int32_t Engine::runForm(Form&) { return loop(); }
 
 #else
 
-// Texts longer than this are not decoded (32 bytes of ops per character).
+// Texts longer than this are not decoded (up to 64 bytes of code per character).
 inline constexpr int32_t kMaxFormText = 1 << 18;
 
 namespace {
 
 enum Kind : uint8_t {
-    K_UNDECODED = 0, K_BLANK, K_END, K_SLOW, K_CALL, K_NOP,
+    K_LINK = 0, K_END, K_SLOW, K_CALL, K_NOP,
     K_LIT, K_NEGLIT, K_FRAC, K_EXP,
     K_ADD, K_MUL, K_EQ, K_OPEN, K_CLOSE,
     K_XR, K_XS, K_NR, K_NS, K_MR, K_MS, K_INC, K_ADDTO,
@@ -72,11 +74,16 @@ enum Kind : uint8_t {
     K_LIT_ADD, K_LIT_MUL, K_LIT_EQ, K_XR_ADD, K_XR_MUL, K_XR_EQ,
     K_NR_ADD, K_NR_MUL, K_NR_EQ, K_MR_ADD, K_MR_MUL, K_MR_EQ,
     K_XS_G, K_NS_G, K_MS_G,
+    // An op whose successor (the next op in the code) is known to be of
+    // one kind: its handler goes on to that kind's handler directly, with
+    // no dispatch (see chain()). The successor keeps its own kind.
+    K_LIT_THEN_LX, K_LIT_THEN_LN, K_LIT_THEN_LM, K_LIT_THEN_Z,
+    K_XR_THEN_SQR, K_XR_THEN_RECIP, K_INC_THEN_G, K_ADDTO_THEN_G, K_FRAC_PART_THEN_Z,
     K_COUNT
 };
 // Kinds are dispatched as kind & kKindMask: every value of that range has its
 // case, so the switch needs no range test.
-inline constexpr unsigned kKindMask = 63;
+inline constexpr unsigned kKindMask = 127;
 static_assert(K_COUNT <= kKindMask + 1, "every kind within the mask");
 
 struct Op {
@@ -86,26 +93,28 @@ struct Op {
         // fildll (an 80-bit load is microcoded and several times slower).
         int64_t lit;
         struct {
-            // L, Z: the end and the next op (byte offset) of the skip (w0
-            // -1: the text path decides); C: w0 the offset pushed.
+            // L, Z: w0 the end of the skip (-1: the text path decides), w1
+            // the code index of the op it goes on with (-1: not found yet);
+            // G, C: w1 the code index of the label's op, C: w0 the offset
+            // pushed; a command of the text path: w1 the code index of the
+            // op after where it ended last (-1: not found yet); K_LINK: w1
+            // the code index it goes on at.
             int32_t w0, w1;
             uint16_t unused;
             uint8_t a, b;   // per kind: memory letter, step, relation, flags (beside the value's 10 bytes)
             // Two commands in one op: where the second one ends and the op
             // after it, as (end - end of the first) | (next - next of the
             // first) << 16; a store and G: the label's end, w0 the label,
-            // w1 the op after the jump.
+            // w1 the code index of the op after the jump.
             int32_t e;
         } s;
     };
     int32_t end;    // the position after the op (offset of its last character)
-    int32_t next;   // the op fetched next (its byte offset in the ops): the first offset after `end` that is no blank, or the end op
+    int32_t next;   // the offset of the op after it: the first offset after `end` that is no blank, or len
     int32_t k;      // cell, label, exponent; K_LIT/K_NEGLIT: IntX
     uint8_t kind;
     uint8_t ch;     // the command character, reported as the command
-    // The kinds of the ops at next and s.w1, so that the jump to the next
-    // handler need not wait for the next op's load; K_UNDECODED until known.
-    uint8_t nextKind, skipKind;
+    uint8_t unused2[2];
 };
 static_assert(sizeof(Op) == 32, "one op, two per cache line");
 
@@ -115,7 +124,10 @@ struct Form {
     int32_t len = 0;             // characters: the last offset + 1
     uint8_t* text = nullptr;     // the text it was decoded from
     int32_t* under = nullptr;    // under[q]: the first "_" at or after q, -1 when none (len + 1 cells)
-    Op* ops = nullptr;           // len + 1: ops[len] is the end of the text
+    int32_t* entry = nullptr;    // entry[q]: the code index of the op at offset q, -1 when none yet (len + 1 cells)
+    Op* code = nullptr;          // the ops in the order they follow each other (cap of them, used filled)
+    int32_t* at = nullptr;       // at[i]: the offset of code[i]
+    int32_t used = 0, cap = 0;
 };
 
 namespace {
@@ -136,7 +148,9 @@ void freeForm(Form* f) {
     if (!f) return;
     delete[] f->text;
     delete[] f->under;
-    delete[] f->ops;
+    delete[] f->entry;
+    delete[] f->code;
+    delete[] f->at;
     delete f;
 }
 
@@ -178,17 +192,23 @@ Form* newForm(const uint8_t* t, int32_t len) {
     Form* f = new (std::nothrow) Form;
     if (!f) return nullptr;
     f->len = len;
+    // Every offset gets at most one op and every trace at most one link
+    // (see build()). The code is left as allocated: only the pages in use
+    // are ever touched.
+    f->cap = 2 * (len + 1);
     f->text = new (std::nothrow) uint8_t[size_t(len)];
     f->under = new (std::nothrow) int32_t[size_t(len) + 1];
-    f->ops = new (std::nothrow) Op[size_t(len) + 1]();   // all K_UNDECODED
-    if (!f->text || !f->under || !f->ops) {
+    f->entry = new (std::nothrow) int32_t[size_t(len) + 1];
+    f->code = new (std::nothrow) Op[size_t(f->cap)];
+    f->at = new (std::nothrow) int32_t[size_t(f->cap)];
+    if (!f->text || !f->under || !f->entry || !f->code || !f->at) {
         freeForm(f);
         return nullptr;
     }
     std::memcpy(f->text, t, size_t(len));
     f->under[len] = -1;
     for (int32_t q = len - 1; q >= 0; --q) f->under[q] = t[q] == '_' ? q : f->under[q + 1];
-    f->ops[len].kind = K_END;
+    std::fill(f->entry, f->entry + len + 1, -1);
     return f;
 }
 
@@ -225,10 +245,6 @@ void dropForm(Form* f) {
 
 // ---------------------------------------------------------------- decoding
 
-inline Op* opAt(Op* ops, int32_t byteOffset) {
-    return reinterpret_cast<Op*>(reinterpret_cast<unsigned char*>(ops) + byteOffset);
-}
-
 inline bool blank(uint8_t c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 // The op fetched after position `end`: the first offset after it that is
@@ -258,9 +274,9 @@ bool directNumber(const Form& f, int64_t& q, int32_t limit, int32_t& v) {
 
 int32_t memLimit(uint8_t mem) { return mem == 'X' ? kMaxX : (mem == 'N' ? kMaxN : kMaxM); }
 
-// Where a skip after a false test lands ("_" or "1".."9" at offset `off`),
-// as [end, next]; false for the cases the text path reports.
-bool skipTarget(const Form& f, int64_t off, int32_t& w0, int32_t& w1) {
+// Where a skip after a false test ends ("_" or "1".."9" at offset `off`);
+// false for the cases the text path reports.
+bool skipTarget(const Form& f, int64_t off, int32_t& w0) {
     const int64_t last = f.len - 1;
     const uint8_t how = off <= last ? f.text[off] : 0;
     int64_t to;
@@ -274,12 +290,10 @@ bool skipTarget(const Form& f, int64_t off, int32_t& w0, int32_t& w1) {
         return false;
     }
     w0 = int32_t(to);
-    w1 = follow(f, to);
     return true;
 }
 
 void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op);
-void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op);
 
 // The op and the one after it as one, where they are a value and an
 // operator or a store and a jump: the handler need not find the second op
@@ -299,14 +313,12 @@ void fuseNext(const Form& f, const int32_t* LblPos, Op& op) {
     case K_MS: first = 6; break;
     default: return;
     }
-    const int32_t bIndex = op.next / int32_t(sizeof(Op));
+    const int32_t bIndex = op.next;
     if (bIndex >= f.len) return;
-    Op& b = f.ops[bIndex];
-    // Only commands that are never the first of two are decoded here, so
-    // that decoding does not run on along the text.
     const uint8_t bc = f.text[bIndex];
     if (bc != '+' && bc != '-' && bc != '*' && bc != '/' && bc != '=' && bc != 'G') return;
-    if (b.kind == K_UNDECODED) decodeOne(f, LblPos, bIndex, b);
+    Op b;
+    decodeOne(f, LblPos, bIndex, b);
     if (first < 4) {
         const int cls = b.kind == K_ADD ? 0 : (b.kind == K_MUL ? 1 : (b.kind == K_EQ ? 2 : -1));
         if (cls < 0) return;
@@ -314,21 +326,13 @@ void fuseNext(const Form& f, const int32_t* LblPos, Op& op) {
         if (d1 < 1 || d1 > 0xFFFF || d2 < 1 || d2 > 0x7FFF) return;
         op.s.b = b.ch;
         op.s.e = d1 | (d2 << 16);
-        op.skipKind = b.nextKind;
         op.kind = value[first][cls];
         return;
     }
     if (b.kind != K_G) return;
     op.s.w0 = b.k;
-    op.s.w1 = b.next;
     op.s.e = b.end;
-    op.skipKind = b.nextKind;
     op.kind = first == 4 ? K_XS_G : (first == 5 ? K_NS_G : K_MS_G);
-}
-
-void decodeAt(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
-    decodeOne(f, LblPos, p, op);
-    fuseNext(f, LblPos, op);
 }
 
 void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
@@ -343,9 +347,7 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     auto done = [&](Kind kind, int64_t end) {
         op.kind = kind;
         op.end = int32_t(end);
-        const int32_t n = follow(f, end);
-        op.next = n * int32_t(sizeof(Op));
-        op.nextKind = f.ops[n].kind;
+        op.next = follow(f, end);
     };
     // A literal's digits after q, up to 19 of them; false when more follow.
     auto literal = [&](int64_t& q, uint64_t& n) {
@@ -354,10 +356,6 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         return !(q < last && isDigit(t[q + 1]));
     };
     switch (c) {
-    case ' ': case '\r': case '\n':
-        op.kind = K_BLANK;
-        op.next = follow(f, p) * int32_t(sizeof(Op));
-        return;
     case '0' ... '9': {
         int64_t q = p - 1;
         uint64_t n;
@@ -477,11 +475,8 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
         op.k = k;
         const uint8_t s = at(q + 1);
         op.s.b = (s == 'I' || s == 'D' || s == '*') ? s : 0;
-        if (!skipTarget(f, q + 2, op.s.w0, op.s.w1)) op.s.w0 = -1;
-        else {
-            op.skipKind = f.ops[op.s.w1].kind;
-            op.s.w1 *= int32_t(sizeof(Op));
-        }
+        if (!skipTarget(f, q + 2, op.s.w0)) op.s.w0 = -1;
+        op.s.w1 = -1;
         done(mem == 'X' ? K_LX : (mem == 'N' ? K_LN : K_LM), std::min<int64_t>(q + 2, last));
         return;
     }
@@ -505,11 +500,8 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
             op.s.b = rel != '=';
             ++q;
         }
-        if (!skipTarget(f, q + 1, op.s.w0, op.s.w1)) op.s.w0 = -1;
-        else {
-            op.skipKind = f.ops[op.s.w1].kind;
-            op.s.w1 *= int32_t(sizeof(Op));
-        }
+        if (!skipTarget(f, q + 1, op.s.w0)) op.s.w0 = -1;
+        op.s.w1 = -1;
         done(kind, std::min<int64_t>(q + 1, last));
         return;
     }
@@ -551,6 +543,97 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
     default:
         return;   // K_SLOW
     }
+}
+
+// The op `a` whose successor in the code is `b`, made to go on to b's
+// handler directly where the pair is a common one (a literal before a loop
+// or a test, a recall before a square or reciprocal, a count before a jump,
+// a fraction before a test). Only ops that are never the second of such a
+// pair change kind, so the handler gone on to always finds b's own kind.
+void chain(Op& a, const Op& b) {
+    switch (a.kind) {
+    case K_LIT:
+        if (b.kind == K_LX) a.kind = K_LIT_THEN_LX;
+        else if (b.kind == K_LN) a.kind = K_LIT_THEN_LN;
+        else if (b.kind == K_LM) a.kind = K_LIT_THEN_LM;
+        else if (b.kind == K_Z || b.kind == K_ZX || b.kind == K_ZN || b.kind == K_ZM) a.kind = K_LIT_THEN_Z;
+        break;
+    case K_XR:
+        if (b.kind == K_SQR) a.kind = K_XR_THEN_SQR;
+        else if (b.kind == K_RECIP) a.kind = K_XR_THEN_RECIP;
+        break;
+    case K_INC:
+        if (b.kind == K_G) a.kind = K_INC_THEN_G;
+        break;
+    case K_ADDTO:
+        if (b.kind == K_G) a.kind = K_ADDTO_THEN_G;
+        break;
+    case K_FRAC_PART:
+        if (b.kind == K_Z || b.kind == K_ZX || b.kind == K_ZN || b.kind == K_ZM) a.kind = K_FRAC_PART_THEN_Z;
+        break;
+    default:
+        break;
+    }
+}
+
+// The code index of the op at offset p0 (past blanks), decoded now when it
+// has none yet: from there the ops are laid out one after the other as they
+// follow each other, along jumps and calls to labels not decoded yet, until
+// an op whose successor is known only at run time or one that has its code
+// already, which a link op reaches. So an op's successor is the next op in
+// memory: the step loop finds it without waiting for a load. Each offset
+// gets one op at most and each trace one link at most, within cap. -1 when
+// there is no room (not expected).
+int32_t build(Form& f, const int32_t* LblPos, int32_t p0) {
+    int32_t p = p0;
+    while (p < f.len && blank(f.text[p])) ++p;
+    if (f.entry[p] >= 0) return f.entry[p0] = f.entry[p];
+    const int32_t start = f.used;
+    Op* before = nullptr;   // the op this one follows in the code, when it falls through to it
+    for (;;) {
+        if (f.used + 2 > f.cap) return -1;
+        const int32_t i = f.used++;
+        Op& op = f.code[i];
+        f.entry[p] = i;
+        f.at[i] = p;
+        if (p >= f.len) {
+            op = Op{};
+            op.kind = K_END;
+            op.ch = 0;
+            op.end = f.len - 1;
+            break;
+        }
+        decodeOne(f, LblPos, p, op);
+        fuseNext(f, LblPos, op);
+        if (before) chain(*before, op);
+        before = nullptr;
+        int32_t succ;
+        bool jump = false;
+        switch (op.kind) {
+        case K_END: case K_SLOW: case K_R: succ = -1; break;
+        case K_CALL: op.s.w1 = -1; succ = -1; break;
+        case K_G: case K_C: jump = true; succ = op.next; break;
+        case K_XS_G: case K_NS_G: case K_MS_G: jump = true; succ = follow(f, op.s.e); break;
+        case K_LIT_ADD ... K_MR_EQ: succ = op.next + (op.s.e >> 16); break;
+        default: succ = op.next; break;
+        }
+        if (succ < 0) break;
+        const int32_t known = f.entry[succ];
+        if (jump) {
+            op.s.w1 = known >= 0 ? known : f.used;
+        } else if (known >= 0) {
+            Op& link = f.code[f.used];
+            link = Op{};
+            link.kind = K_LINK;
+            link.s.w1 = known;
+            f.at[f.used++] = succ;
+        }
+        if (known >= 0) break;
+        if (!jump) before = &op;
+        p = succ;
+    }
+    if (p0 != f.at[start]) f.entry[p0] = start;
+    return start;
 }
 
 // True when v certainly needs no correction at the start of a step: as a
@@ -638,7 +721,7 @@ int32_t Engine::loopDecoded() {
 // the text loop it keeps the run state in locals and gives every handler its
 // own dispatch (this file is compiled as engine.cpp is, see CMakeLists.txt).
 int32_t Engine::runForm(Form& f) {
-    Op* const ops = f.ops;
+    Op* const code = f.code;
     const int64_t last = last_;
     const int32_t quota = quota_;
     int32_t* const M = a_.MMmry;
@@ -651,8 +734,8 @@ int32_t Engine::runForm(Form& f) {
     ext X = X_, Y = Y_, S = S_;
     int32_t mulOp = mulOp_, addOp = addOp_, sign = sign_, depth = depth_;
     uint8_t c = cmd_;
-    Op* op = ops + (pos + 1);
-    Op* prev = nullptr;   // the op before op, when op was reached through its next or skip
+    Op* op;
+    int64_t at;   // the offset the text path is to run at (slowAt)
 
     auto sync = [&] {
         pos_ = pos;
@@ -677,11 +760,56 @@ int32_t Engine::runForm(Form& f) {
         sign = sign_;
         depth = depth_;
     };
+    // The X cells used last, held on the x87 stack: an 80-bit load costs
+    // several times an addition, and loops use the same few cells over and
+    // over. Every write of a cell on this path goes through xStore; the
+    // text path may write any, so they are forgotten around each of its
+    // steps. The values are the cells' bits (the store and load of an
+    // extended value are exact).
+    int64_t ck0 = -1, ck1 = -1;
+    ext cv0 = 0, cv1 = 0;
+    auto xLoad = [&](int64_t k) -> ext {
+        if (k == ck0) return cv0;
+        if (k == ck1) return cv1;
+        const ext v = slotLoad(XM, k);
+        ck1 = ck0;
+        cv1 = cv0;
+        ck0 = k;
+        cv0 = v;
+        return v;
+    };
+    auto xStore = [&](int64_t k, ext v) {
+        slotStore(XM, k, v);
+        if (k == ck1) {
+            cv1 = v;
+            return;
+        }
+        if (k != ck0) {
+            ck1 = ck0;
+            cv1 = cv0;
+            ck0 = k;
+        }
+        cv0 = v;
+    };
+    auto xForget = [&] { ck0 = ck1 = -1; };
+
+    // The code index of the op at offset q, decoded now if need be; -1 when
+    // there is none to be had (the run goes on on the text path).
+    auto codeAt = [&](int64_t q) -> int32_t {
+        if (q < 0 || q > f.len) return -1;
+        const int32_t i = f.entry[q];
+        return i >= 0 ? i : build(f, a_.LblPos, int32_t(q));
+    };
+
+    {
+        const int32_t i = codeAt(pos + 1);
+        if (i < 0) return loop();
+        op = code + i;
+    }
 
 #define KD_JUMP(kindValue)                               \
     switch ((kindValue) & kKindMask) {                   \
-    case K_UNDECODED: goto h_undecoded;                  \
-    case K_BLANK: goto h_blank;                          \
+    case K_LINK: goto h_link;                            \
     case K_END: goto h_end;                              \
     case K_SLOW: goto slow;                              \
     case K_CALL: goto h_call;                            \
@@ -734,12 +862,19 @@ int32_t Engine::runForm(Form& f) {
     case K_XS_G: goto h_xs_g;                            \
     case K_NS_G: goto h_ns_g;                            \
     case K_MS_G: goto h_ms_g;                            \
+    case K_LIT_THEN_LX: goto h_lit_then_lx;              \
+    case K_LIT_THEN_LN: goto h_lit_then_ln;              \
+    case K_LIT_THEN_LM: goto h_lit_then_lm;              \
+    case K_LIT_THEN_Z: goto h_lit_then_z;                \
+    case K_XR_THEN_SQR: goto h_xr_then_sqr;              \
+    case K_XR_THEN_RECIP: goto h_xr_then_recip;          \
+    case K_INC_THEN_G: goto h_inc_then_g;                \
+    case K_ADDTO_THEN_G: goto h_addto_then_g;            \
+    case K_FRAC_PART_THEN_Z: goto h_frac_part_then_z;    \
     case K_COUNT ... kKindMask: goto slow;               \
     default: __builtin_unreachable();                    \
     }
-    // The next step: the budget, then the op (X needs no test). KD_STEP
-    // dispatches on the op's own kind (after a jump to an offset known only
-    // now); the others on the kind the op before holds for it.
+    // The next step: the budget, then the op.
 #define KD_STEP()                         \
     do {                                  \
         if (budget <= 0) [[unlikely]]     \
@@ -747,39 +882,67 @@ int32_t Engine::runForm(Form& f) {
         --budget;                         \
         KD_JUMP(op->kind);                \
     } while (0)
-#define KD_TO(kindField, index, test)         \
+    // On to the op `next` (an expression of op), if X passes the test of the
+    // start of a step.
+#define KD_TO(next, test)                     \
     do {                                      \
-        const uint8_t k_ = op->kindField;     \
-        prev = op;                            \
-        op = opAt(ops, index);                \
+        op = (next);                          \
         if (!(test)) [[unlikely]]             \
             goto top;                         \
-        if (budget <= 0) [[unlikely]]         \
-            goto outOfQuota;                  \
-        --budget;                             \
-        KD_JUMP(k_);                          \
+        KD_STEP();                            \
+    } while (0)
+    // On to the op at code index `index`, found first when it is -1 (and
+    // kept in `keep`).
+#define KD_TO_INDEX(index, keep, offset, test)              \
+    do {                                                    \
+        int32_t i_ = (index);                               \
+        if (i_ < 0) [[unlikely]] {                          \
+            i_ = codeAt(offset);                            \
+            if (i_ < 0) goto textPath;                      \
+            keep = i_;                                      \
+        }                                                   \
+        KD_TO(code + i_, test);                             \
+    } while (0)
+    // On to the op at text offset q.
+#define KD_TO_OFFSET(q, test)                               \
+    do {                                                    \
+        const int32_t i_ = codeAt(q);                       \
+        if (i_ < 0) goto textPath;                          \
+        KD_TO(code + i_, test);                             \
     } while (0)
 #define KD_NEXT_CHECKED()                     \
     do {                                      \
         pos = op->end;                        \
-        KD_TO(nextKind, op->next, true);      \
+        KD_TO(op + 1, true);                  \
     } while (0)
 #define KD_NEXT()                             \
     do {                                      \
         pos = op->end;                        \
-        KD_TO(nextKind, op->next, plainValue(X)); \
+        KD_TO(op + 1, plainValue(X));         \
     } while (0)
     // The next step after a value whose test is `ok`.
 #define KD_NEXT_IF(ok)                        \
     do {                                      \
         pos = op->end;                        \
-        KD_TO(nextKind, op->next, ok);        \
+        KD_TO(op + 1, ok);                    \
+    } while (0)
+    // On to the next op, whose handler is known, if X passes the test.
+#define KD_THEN(handler, test)                \
+    do {                                      \
+        pos = op->end;                        \
+        ++op;                                 \
+        if (!(test)) [[unlikely]]             \
+            goto top;                         \
+        if (budget <= 0) [[unlikely]]         \
+            goto outOfQuota;                  \
+        --budget;                             \
+        goto handler;                         \
     } while (0)
     // The skip of a false test.
-#define KD_SKIP()                             \
-    do {                                      \
-        pos = op->s.w0;                       \
-        KD_TO(skipKind, op->s.w1, true);      \
+#define KD_SKIP()                                               \
+    do {                                                        \
+        pos = op->s.w0;                                         \
+        KD_TO_INDEX(op->s.w1, op->s.w1, follow(f, pos), true);  \
     } while (0)
 
 top:
@@ -803,39 +966,42 @@ h_end:
     sync();
     return leave(99);
 
-    // Reached through a kind not yet known to the op before: decoded now
-    // (unless that happened on another way here), and the op before told.
-h_undecoded:
-    if (op->kind == K_UNDECODED) decodeAt(f, a_.LblPos, int32_t(op - ops), *op);
-    if (prev) {
-        const int32_t here = int32_t(op - ops) * int32_t(sizeof(Op));
-        if (prev->next == here) prev->nextKind = op->kind;
-        const uint8_t pk = prev->kind;
-        if ((pk == K_LX || pk == K_LN || pk == K_LM || pk == K_Z || pk == K_ZX || pk == K_ZN || pk == K_ZM) &&
-            prev->s.w0 >= 0 && prev->s.w1 == here)
-            prev->skipKind = op->kind;
-        if (pk >= K_LIT_ADD && pk <= K_MR_EQ && prev->next + (prev->s.e >> 16) == here) prev->skipKind = op->kind;
-        if (pk >= K_XS_G && pk <= K_MS_G && prev->s.w1 == here) prev->skipKind = op->kind;
-    }
-    KD_JUMP(op->kind);
+    // Where the form has no room (not expected): on on the text path, at a
+    // step's start.
+textPath:
+    sync();
+    return loop();
 
-    // Only after a jump to an offset known only now.
-h_blank:
-    prev = nullptr;
-    op = opAt(ops, op->next);
+    // The end of a trace, where the code goes on elsewhere: no step.
+h_link:
+    op = code + op->s.w1;
     KD_JUMP(op->kind);
 
 h_nop:
     c = op->ch;
     KD_NEXT_CHECKED();
 
+#define KD_BODY_LIT()                         \
+    c = op->ch;                               \
+    Y = X;                                    \
+    sign = 0;                                 \
+    X = intLoad(&op->lit);                    \
+    if (op->s.a) R[cell::IntX] = op->k
 h_lit:
-    c = op->ch;
-    Y = X;
-    sign = 0;
-    X = intLoad(&op->lit);
-    if (op->s.a) R[cell::IntX] = op->k;
+    KD_BODY_LIT();
     KD_NEXT_CHECKED();
+h_lit_then_lx:
+    KD_BODY_LIT();
+    KD_THEN(h_lx, true);
+h_lit_then_ln:
+    KD_BODY_LIT();
+    KD_THEN(h_ln, true);
+h_lit_then_lm:
+    KD_BODY_LIT();
+    KD_THEN(h_lm, true);
+h_lit_then_z:
+    KD_BODY_LIT();
+    KD_THEN(h_z, true);
 h_neglit:
     c = op->ch;
     Y = X;
@@ -910,16 +1076,26 @@ h_close: {
     KD_NEXT();
 }
 
+#define KD_BODY_XR()                          \
+    c = op->ch;                               \
+    Y = X;                                    \
+    X = xLoad(op->k);                         \
+    const bool ok = plainSlot(XM, op->k)
 h_xr: {
-    c = op->ch;
-    Y = X;
-    X = slotLoad(XM, op->k);
-    const bool ok = plainSlot(XM, op->k);
+    KD_BODY_XR();
     KD_NEXT_IF(ok);
+}
+h_xr_then_sqr: {
+    KD_BODY_XR();
+    KD_THEN(h_sqr, ok);
+}
+h_xr_then_recip: {
+    KD_BODY_XR();
+    KD_THEN(h_recip, ok);
 }
 h_xs:
     c = op->ch;
-    slotStore(XM, op->k, X);
+    xStore(op->k, X);
     KD_NEXT_CHECKED();
 h_nr: {
     c = op->ch;
@@ -941,43 +1117,56 @@ h_ms:
     c = op->ch;
     M[op->k] = R[cell::IntX];
     KD_NEXT_CHECKED();
-h_inc: {
-    c = op->ch;
-    const int step = op->s.b ? -1 : 1;
-    const int32_t k = op->k;
-    if (op->s.a == 'N') N[k] = nearDouble(ext(N[k]) + step);
-    else if (op->s.a == 'X') slotStore(XM, k, slotLoad(XM, k) + step);
-    else M[k] = int32_t(uint32_t(M[k]) + uint32_t(step));
+#define KD_BODY_INC()                                                   \
+    do {                                                                \
+        c = op->ch;                                                     \
+        const int step = op->s.b ? -1 : 1;                              \
+        const int32_t k = op->k;                                        \
+        if (op->s.a == 'N') N[k] = nearDouble(ext(N[k]) + step);        \
+        else if (op->s.a == 'X') xStore(k, xLoad(k) + step);            \
+        else M[k] = int32_t(uint32_t(M[k]) + uint32_t(step));           \
+    } while (0)
+#define KD_BODY_ADDTO()                                                 \
+    do {                                                                \
+        c = op->ch;                                                     \
+        const int32_t k = op->k;                                        \
+        const bool add = op->s.b;                                       \
+        if (op->s.a == 'N') {                                           \
+            const ext v = ext(N[k]);                                    \
+            N[k] = nearDouble(add ? v + X : v - X);                     \
+        } else if (op->s.a == 'X') {                                    \
+            const ext v = xLoad(k);                                     \
+            xStore(k, add ? v + X : v - X);                             \
+        } else {                                                        \
+            const uint32_t m = uint32_t(M[k]), ix = uint32_t(R[cell::IntX]); \
+            M[k] = int32_t(add ? m + ix : m - ix);                      \
+        }                                                               \
+    } while (0)
+h_inc:
+    KD_BODY_INC();
     KD_NEXT_CHECKED();
-}
-h_addto: {
-    c = op->ch;
-    const int32_t k = op->k;
-    const bool add = op->s.b;
-    if (op->s.a == 'N') {
-        const ext v = ext(N[k]);
-        N[k] = nearDouble(add ? v + X : v - X);
-    } else if (op->s.a == 'X') {
-        const ext v = slotLoad(XM, k);
-        slotStore(XM, k, add ? v + X : v - X);
-    } else {
-        const uint32_t m = uint32_t(M[k]), ix = uint32_t(R[cell::IntX]);
-        M[k] = int32_t(add ? m + ix : m - ix);
-    }
+h_inc_then_g:
+    KD_BODY_INC();
+    KD_THEN(h_g, true);
+h_addto:
+    KD_BODY_ADDTO();
     KD_NEXT_CHECKED();
-}
+h_addto_then_g:
+    KD_BODY_ADDTO();
+    KD_THEN(h_g, true);
 
 h_lx: {
     c = op->ch;
     const int32_t k = op->k;
-    if (roundsToZero(X - slotLoad(XM, k))) {
+    const ext v = xLoad(k);
+    if (roundsToZero(X - v)) {
         if (op->s.w0 < 0) goto slow;
         KD_SKIP();
     }
     const uint8_t s = op->s.b;
     if (!s) goto slow;
-    const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : slotLoad(XM, 0));
-    slotStore(XM, k, slotLoad(XM, k) + step);
+    const ext step = s == 'I' ? 1 : (s == 'D' ? -1 : xLoad(0));
+    xStore(k, v + step);
     KD_NEXT_CHECKED();
 }
 h_ln: {
@@ -1011,7 +1200,7 @@ h_z: {
     const int32_t k = op->k;
     ext diff;
     switch (op->kind) {
-    case K_ZX: diff = slotLoad(XM, k) - X; break;
+    case K_ZX: diff = xLoad(k) - X; break;
     case K_ZN: diff = N[k] - ext(double(X)); break;
     case K_ZM: diff = M[k] - X; break;
     default: diff = -X; break;
@@ -1028,7 +1217,8 @@ h_z: {
 h_g:
     c = op->ch;
     if (a_.LblPos[op->k] != op->end) goto slow;
-    KD_NEXT_CHECKED();
+    pos = op->end;
+    KD_TO(code + op->s.w1, true);
 h_c: {
     c = op->ch;
     if (a_.LblPos[op->k] != op->end) goto slow;
@@ -1036,7 +1226,8 @@ h_c: {
     if (d >= kMaxCalls) goto slow;
     a_.CallStk[d + 1] = op->s.w0;
     a_.CallStk[0] = (d + 1) * 4;
-    KD_NEXT_CHECKED();
+    pos = op->end;
+    KD_TO(code + op->s.w1, true);
 }
 h_r: {
     c = op->ch;
@@ -1046,9 +1237,7 @@ h_r: {
     if (back < 1 || back > last) goto slow;
     a_.CallStk[0] = (d - 1) * 4;
     pos = back;
-    prev = nullptr;
-    op = ops + (back + 1);
-    KD_STEP();
+    KD_TO_OFFSET(back + 1, true);
 }
 
 h_abs:
@@ -1094,14 +1283,20 @@ h_frac_part:
     c = op->ch;
     X = std::fabs(X) < 1e18L ? X - std::trunc(X) : 0;
     KD_NEXT();
+h_frac_part_then_z:
+    c = op->ch;
+    X = std::fabs(X) < 1e18L ? X - std::trunc(X) : 0;
+    KD_THEN(h_z, plainValue(X));
 
     // Two commands in one op. The first is done, then, if the quota
     // allows the second step and X passes the test of its start, the
     // second; else the ops go on one at a time from the second.
 #define KD_SECOND(ok)                                              \
     do {                                                           \
-        if (!(ok) || budget <= 0) [[unlikely]]                     \
-            KD_NEXT_IF(ok);                                        \
+        if (!(ok) || budget <= 0) [[unlikely]] {                   \
+            pos = op->end;                                         \
+            KD_TO_OFFSET(op->next, ok);                            \
+        }                                                          \
         --budget;                                                  \
         c = op->s.b;                                               \
     } while (0)
@@ -1109,8 +1304,8 @@ h_frac_part:
 #define KD_SECOND_SLOW()                                           \
     do {                                                           \
         pos = op->end;                                             \
-        op = opAt(ops, op->next);                                  \
-        goto slow;                                                 \
+        at = op->next;                                             \
+        goto slowAt;                                               \
     } while (0)
 #define KD_PENDING_MUL()                                           \
     do {                                                           \
@@ -1144,7 +1339,7 @@ h_frac_part:
 #define KD_SECOND_NEXT()                                           \
     do {                                                           \
         pos = op->end + (op->s.e & 0xFFFF);                        \
-        KD_TO(skipKind, op->next + (op->s.e >> 16), plainValue(X)); \
+        KD_TO(op + 1, plainValue(X));                              \
     } while (0)
 #define KD_VALUE_LIT()                                             \
     Y = X;                                                         \
@@ -1154,7 +1349,7 @@ h_frac_part:
     const bool ok = true
 #define KD_VALUE_XR()                                              \
     Y = X;                                                         \
-    X = slotLoad(XM, op->k);                                       \
+    X = xLoad(op->k);                                              \
     const bool ok = plainSlot(XM, op->k)
 #define KD_VALUE_NR()                                              \
     Y = X;                                                         \
@@ -1194,9 +1389,9 @@ h_frac_part:
         c = 'G';                                                   \
         if (a_.LblPos[op->s.w0] != op->s.e) KD_SECOND_SLOW();      \
         pos = op->s.e;                                             \
-        KD_TO(skipKind, op->s.w1, true);                           \
+        KD_TO(code + op->s.w1, true);                              \
     }
-    KD_STORE_G(h_xs_g, slotStore(XM, op->k, X))
+    KD_STORE_G(h_xs_g, xStore(op->k, X))
     KD_STORE_G(h_ns_g, N[op->k] = double(X))
     KD_STORE_G(h_ms_g, M[op->k] = R[cell::IntX])
 
@@ -1204,27 +1399,29 @@ h_frac_part:
     // then on from where it ended (remembered for the next time).
 h_call: {
     c = op->ch;
-    pos = op - ops;
+    pos = f.at[op - code];
     sync();
     cmdPos_ = pos;
+    xForget();
     const int r = slowStep(c);
     if (r != kGo) return leave(r);
     reload();
     if (pos != op->end) {
         op->end = int32_t(pos);
-        const int32_t n = follow(f, pos);
-        op->next = n * int32_t(sizeof(Op));
-        op->nextKind = ops[n].kind;
+        op->s.w1 = -1;
     }
-    KD_NEXT();
+    KD_TO_INDEX(op->s.w1, op->s.w1, follow(f, pos), plainValue(X));
 }
 
     // One step of the text path at this op's offset.
-slow: {
-    c = op->ch;
-    pos = op - ops;
+slow:
+    at = f.at[op - code];
+slowAt: {
+    c = f.text[at];
+    pos = at;
     sync();
     cmdPos_ = pos;
+    xForget();
     const int r = slowStep(c);
     if (r != kGo) return leave(r);
     if (c == 'u') {
@@ -1233,10 +1430,7 @@ slow: {
         return loop();
     }
     reload();
-    prev = nullptr;
-    op = ops + (pos + 1);
-    if (!plainValue(X)) goto top;
-    KD_STEP();
+    KD_TO_OFFSET(pos + 1, plainValue(X));
 }
 #undef KD_NEXT_IF
 #undef KD_SECOND
@@ -1257,7 +1451,14 @@ slow: {
 #undef KD_STEP
 #undef KD_JUMP
 #undef KD_TO
+#undef KD_TO_INDEX
+#undef KD_TO_OFFSET
 #undef KD_SKIP
+#undef KD_THEN
+#undef KD_BODY_LIT
+#undef KD_BODY_XR
+#undef KD_BODY_INC
+#undef KD_BODY_ADDTO
 }
 
 #endif

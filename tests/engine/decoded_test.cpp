@@ -101,3 +101,42 @@ TEST(EngineDecodedForm, ConditionsGoOnAfterTheirSkipCharacter) {
         EXPECT_EQ(r.printed, c.printed) << c.program;
     }
 }
+
+// The loop shapes of real programs (a counted loop, calls and returns,
+// conditional skips, a count before a jump) give the same results, count
+// the same commands and leave the same memories whichever step quota cuts
+// them into calls: the quota falls inside commands run one after the other
+// without a dispatch, and each call enters the code anew where the last
+// one left it. A call of one step reads the text itself, so quota 1 is the
+// text-reading engine's count.
+TEST(EngineDecodedForm, LoopsGiveTheSameAtEveryStepQuota) {
+    struct C {
+        const char* what;
+        const char* program;
+        double result;
+    } cases[] = {
+        {"sum", "0x1 0n1 :L1 1000 LX1I_ X1+N1= n1 G1 _ N1 `", 500500},
+        {"primes", "G9 :L2 2x2 :L3 X2D zX1<_ NI1 R _ X1/X2= F Z=_ R _ XI2 G3 "
+                   ":L9 0n1 1x1 :L1 200 LX1I_ C2 G1 _ N1 `", 46},
+        {"Collatz", "G9 :L2 X1x2 :L3 1zX2=_ R _ NI1 X2/2=F Z=_ X2/2=x2 G3 _ X2*3+1=x2 G3 "
+                    ":L9 0n1 0x1 :L1 30 LX1I_ C2 G1 _ N1 `", 441},
+        {"harmonic", "G9 :L2 0x2 :L3 30 LX2I_ XI3 X3d ni1 G3 _ R "
+                     ":L9 0n1 0x3 0x1 :L1 10 LX1I_ C2 G1 _ N1 `", 6.282663880299502},
+    };
+    for (const C& c : cases) {
+        Kep whole;
+        whole.start(c.program, 100000);
+        ASSERT_EQ(whole.go(), 99) << c.what;
+        ASSERT_EQ(whole.printed.size(), 1u) << c.what;
+        EXPECT_NEAR(whole.printed[0], c.result, 1e-12 * c.result) << c.what;
+        for (int32_t quota : {1, 2, 3, 4, 5, 7, 11, 500}) {
+            Kep cut;
+            cut.start(c.program, quota);
+            EXPECT_EQ(cut.go(), 99) << c.what << " at quota " << quota;
+            EXPECT_EQ(cut.printed, whole.printed) << c.what << " at quota " << quota;
+            EXPECT_EQ(cut.XMmryExt, whole.XMmryExt) << c.what << " at quota " << quota;
+            EXPECT_EQ(cut.NMmry, whole.NMmry) << c.what << " at quota " << quota;
+            EXPECT_EQ(cut.commands(), whole.commands()) << c.what << " at quota " << quota;
+        }
+    }
+}
