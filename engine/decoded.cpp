@@ -771,7 +771,7 @@ int32_t Engine::runForm(Form& f) {
     auto xLoad = [&](int64_t k) -> ext {
         if (k == ck0) return cv0;
         if (k == ck1) return cv1;
-        const ext v = slotLoad(XM, k);
+        const ext v = slotLoadQuick(XM, k);
         ck1 = ck0;
         cv1 = cv0;
         ck0 = k;
@@ -1336,10 +1336,12 @@ h_frac_part_then_z:
         addOp = 0;                                                 \
         if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X)); \
     } while (0)
-#define KD_SECOND_NEXT()                                           \
+    // With no operation pending the operator left X as the value was, and
+    // the value passed its test already.
+#define KD_SECOND_NEXT(fresh)                                      \
     do {                                                           \
         pos = op->end + (op->s.e & 0xFFFF);                        \
-        KD_TO(op + 1, plainValue(X));                              \
+        KD_TO(op + 1, (fresh) || plainValue(X));                   \
     } while (0)
 #define KD_VALUE_LIT()                                             \
     Y = X;                                                         \
@@ -1364,8 +1366,9 @@ h_frac_part_then_z:
         c = op->ch;                                                \
         VALUE();                                                   \
         KD_SECOND(ok);                                             \
+        const bool fresh = (mulOp | addOp) == 0;                   \
         OPER();                                                    \
-        KD_SECOND_NEXT();                                          \
+        KD_SECOND_NEXT(fresh);                                     \
     }
     KD_FUSED(h_lit_add, KD_VALUE_LIT, KD_OP_ADD)
     KD_FUSED(h_lit_mul, KD_VALUE_LIT, KD_OP_MUL)

@@ -60,9 +60,9 @@ inline int digitRun8(const uint8_t* p, uint64_t& value) {
 // ---------------------------------------------------------------- state
 
 void Engine::loadState() {
-    X_ = loadExt(a_.ExtWk, kSlotX);
-    Y_ = loadExt(a_.ExtWk, kSlotY);
-    S_ = loadExt(a_.ExtWk, kSlotS);
+    X_ = slotLoadQuick(a_.ExtWk, kSlotX);
+    Y_ = slotLoadQuick(a_.ExtWk, kSlotY);
+    S_ = slotLoadQuick(a_.ExtWk, kSlotS);
     mulOp_ = validMul(a_.IntReg[cell::MulOp]);
     addOp_ = validAdd(a_.IntReg[cell::AddOp]);
     sign_ = a_.IntReg[cell::Sign] != 0;
@@ -141,23 +141,28 @@ int32_t Engine::enterMode(int32_t mode) {
 }
 
 int32_t Engine::leave(int32_t code) {
+    // The registers in locals: the stores below go through bytes that
+    // could alias the members, which would be loaded again after each.
+    ext x = X_;
+    const ext y = Y_, s = S_;
     bool convert = code != 1 && code != 2;
-    if (!finite(X_)) {
+    if (!finite(x)) {
         // Never hand an infinite or undefined X to the main program.
         if (code != kError) {
             a_.EngErr[cell::Code] = 102;
             a_.EngErr[cell::Where] = int32_t(std::clamp<int64_t>(pos_ + 1, 0, last_ + 1));
             code = kError;
         }
+        x = 0;
         X_ = 0;
         convert = false;
     }
     if (code == kError && a_.EngErr[cell::Code] == 102) convert = false;
 
     a_.EngCtl[cell::Pos] = int32_t(pos_);
-    storeExt(a_.ExtWk, kSlotX, X_);
-    storeExt(a_.ExtWk, kSlotY, Y_);
-    storeExt(a_.ExtWk, kSlotS, S_);
+    storeExt(a_.ExtWk, kSlotX, x);
+    storeExt(a_.ExtWk, kSlotY, y);
+    storeExt(a_.ExtWk, kSlotS, s);
     a_.IntReg[cell::MulOp] = mulOp_;
     a_.IntReg[cell::AddOp] = addOp_;
     a_.IntReg[cell::Sign] = sign_;
@@ -169,19 +174,21 @@ int32_t Engine::leave(int32_t code) {
     int32_t flag = 0;
     if (convert) {
         // The 64-bit float range: too large leaves the cell as it was, too
-        // small stores 0 while the engine keeps its own value.
+        // small stores 0 while the engine keeps its own value. The x87
+        // store rounds to nearest as toDouble does and overflows to the
+        // infinity at the same bound, with no 80-bit constant to load.
         auto narrow = [](ext v, double& out) -> int32_t {
             const ext av = std::fabs(v);
             if (av == 0) { out = 0; return 0; }
-            if (!(av <= LDBL_MAX)) return 9;
-            const double d = toDouble(v);
+            if (!finite(av)) return 9;
+            const double d = double(v);
             if (std::isinf(d)) return 9;
             if (av < 0x1p-1022L) { out = 0; return 8; }
             out = d;
             return 0;
         };
-        flag = narrow(X_, a_.TmpReg[cell::TX]);
-        narrow(Y_, a_.TmpReg[cell::TY]);
+        flag = narrow(x, a_.TmpReg[cell::TX]);
+        narrow(y, a_.TmpReg[cell::TY]);
     }
     a_.EngErr[cell::Range] = flag;
     return code;

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kep {
 
@@ -19,6 +20,26 @@ inline ext slotLoad(const int32_t* base, int64_t slot) {
 }
 inline void slotStore(int32_t* base, int64_t slot, ext v) {
     asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
+}
+
+// The same value as slotLoad, where it is an integer of at most 63 bits
+// or a zero with no 80-bit load (which costs several times a 64-bit integer
+// load): the cells the engine reads most often hold counters.
+inline ext slotLoadQuick(const int32_t* base, int64_t slot) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(base) + 10 * slot;
+    uint64_t m;
+    uint16_t se;
+    std::memcpy(&m, p, 8);
+    std::memcpy(&se, p + 8, 2);
+    const int sh = 16383 + 63 - (se & 0x7FFF);   // the value is m >> sh when no bit below is set
+    if (unsigned(sh - 1) < 63u && (m >> 63) != 0 && (m << (64 - sh)) == 0) {
+        const int64_t n = (se & 0x8000) ? -int64_t(m >> sh) : int64_t(m >> sh);
+        ext v;
+        asm("fildll %1" : "=t"(v) : "m"(n));
+        return v;
+    }
+    if ((se & 0x7FFF) == 0 && m == 0) return (se & 0x8000) ? -ext(0) : ext(0);
+    return slotLoad(base, slot);
 }
 
 // X at the start of a step: a value below the normal range becomes 0; false
@@ -52,7 +73,10 @@ inline bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 // Zero and denormals: the values the engine treats as exactly 0.
 inline bool tiny(ext v) { return !(std::fabs(v) >= LDBL_MIN); }
 
-inline bool finite(ext v) { return std::fabs(v) <= LDBL_MAX; }
+// v - v is 0 exactly for every finite v and not a number otherwise: no
+// constant to load (an 80-bit one such as LDBL_MAX loads several times
+// slower than an addition).
+inline bool finite(ext v) { return v - v == 0; }
 
 // To a 64-bit float, rounding to nearest; beyond its range the result is
 // the infinity of that sign (stated here, not left to the conversion).
