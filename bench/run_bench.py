@@ -199,10 +199,10 @@ def serial_transfer(size=1 << 20):
 # Realistic programs: conditional skips, nested loops, calls and returns.
 # Each MORVA program jumps over its subroutines to the main loop at :L9.
 
-# Primes below 100000 by trial division: :L2 tests X1 with divisors X2 from
+# Primes below 300000 by trial division: :L2 tests X1 with divisors X2 from
 # 2 while X2*X2 <= X1 (the remainder as the fraction of X1/X2).
 PRIMES = ("G9 :L2 2x2 :L3 X2D zX1<_ NI1 R _ X1/X2= F Z=_ R _ XI2 G3 "
-          ":L9 0n1 1x1 :L1 100000 LX1I_ C2 G1 _ N1")
+          ":L9 0n1 1x1 :L1 300000 LX1I_ C2 G1 _ N1")
 PRIMES_PY = """
 def is_prime(n):
     d = 2
@@ -214,15 +214,15 @@ def is_prime(n):
         d += 1
 count = 0
 n = 1
-while n != 100000:
+while n != 300000:
     n += 1
     count += is_prime(n)
 print(count)
 """
 
-# The total of the Collatz steps of 1 .. 30000: :L2 follows X2 from X1 to 1.
+# The total of the Collatz steps of 1 .. 100000: :L2 follows X2 from X1 to 1.
 COLLATZ = ("G9 :L2 X1x2 :L3 1zX2=_ R _ NI1 X2/2=F Z=_ X2/2=x2 G3 _ X2*3+1=x2 G3 "
-           ":L9 0n1 0x1 :L1 30000 LX1I_ C2 G1 _ N1")
+           ":L9 0n1 0x1 :L1 100000 LX1I_ C2 G1 _ N1")
 COLLATZ_PY = """
 total = 0
 def steps(m):
@@ -234,7 +234,7 @@ def steps(m):
         else:
             m = m * 3 + 1
 n = 0
-while n != 30000:
+while n != 100000:
     n += 1
     steps(n)
 print(total)
@@ -266,8 +266,8 @@ SUM_LUA = "local s, i = 0, 1 while i <= 10000000 do s = s + i i = i + 1 end prin
 
 
 def programs():
-    for name, morva, py, tol in (("primes below 100000", PRIMES, PRIMES_PY, 0.0),
-                                 ("Collatz steps of 1..30000", COLLATZ, COLLATZ_PY, 0.0),
+    for name, morva, py, tol in (("primes below 300000", PRIMES, PRIMES_PY, 0.0),
+                                 ("Collatz steps of 1..100000", COLLATZ, COLLATZ_PY, 0.0),
                                  # the engine sums in extended precision
                                  ("harmonic sum of 1..10^7", HARMONIC, HARMONIC_PY, 1e-10)):
         out = Contest(name, morva=morva, python=py, tolerance=tol).run()
