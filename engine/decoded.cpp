@@ -665,12 +665,8 @@ inline bool plainDouble(const double* d) {
     return ((b >> 52) & 0x7FF) != 0x7FF && (b << 1) != 0;
 }
 inline bool plainSlot(const int32_t* base, int64_t slot) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(base) + 10 * slot;
-    uint64_t m;
-    uint16_t e;
-    std::memcpy(&m, p, 8);
-    std::memcpy(&e, p + 8, 2);
-    e &= 0x7FFF;
+    const auto [m, se] = slotBits(base, slot);
+    const uint16_t e = se & 0x7FFF;
     return e != 0 && e != 0x7FFF && (m >> 63);
 }
 // An integer straight onto the x87 stack, exact for every 64-bit value.

@@ -22,15 +22,24 @@ inline void slotStore(int32_t* base, int64_t slot, ext v) {
     asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
 }
 
+// A slot's 64-bit mantissa and its sign and exponent, read as integers.
+struct SlotBits {
+    uint64_t m;
+    uint16_t se;
+};
+inline SlotBits slotBits(const int32_t* base, int64_t slot) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(base) + 10 * slot;
+    SlotBits b;
+    std::memcpy(&b.m, p, 8);
+    std::memcpy(&b.se, p + 8, 2);
+    return b;
+}
+
 // The same value as slotLoad, where it is an integer of at most 63 bits
 // or a zero with no 80-bit load (which costs several times a 64-bit integer
 // load): the cells the engine reads most often hold counters.
 inline ext slotLoadQuick(const int32_t* base, int64_t slot) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(base) + 10 * slot;
-    uint64_t m;
-    uint16_t se;
-    std::memcpy(&m, p, 8);
-    std::memcpy(&se, p + 8, 2);
+    const auto [m, se] = slotBits(base, slot);
     const int sh = 16383 + 63 - (se & 0x7FFF);   // the value is m >> sh when no bit below is set
     if (unsigned(sh - 1) < 63u && (m >> 63) != 0 && (m << (64 - sh)) == 0) {
         const int64_t n = (se & 0x8000) ? -int64_t(m >> sh) : int64_t(m >> sh);
