@@ -636,22 +636,21 @@ int32_t build(Form& f, const int32_t* LblPos, int32_t p0) {
     return start;
 }
 
-// True when v certainly needs no correction at the start of a step: as a
-// 64-bit float it is normal (values beyond that range go to the exact
-// test). Stored as a 64-bit float and its exponent read, not fxam, whose
-// reading of the x87 status word waits for the instructions before it, nor
-// comparisons with 80-bit constants, whose loads are slow.
-inline bool plainValue(ext v) {
+// The bits of v stored as a 64-bit float (rounded to nearest; beyond the
+// range the infinity), with no 80-bit constant to load.
+inline uint64_t doubleBits(ext v) {
     double d;
     asm("fstl %0" : "=m"(d) : "t"(v));
     uint64_t b;
     std::memcpy(&b, &d, 8);
-    return ((b >> 52) & 0x7FF) - 1 < 0x7FE;
+    return b;
 }
-// The same test on the bits of a 64-bit float or of an extended value in a
-// slot, with no x87 instruction: no NaN, no infinity, no zero (which would
-// become +0), no unnormal. A denormal 64-bit float is normal as an
-// extended value.
+// True when v certainly needs no correction at the start of a step: as a
+// 64-bit float it is normal (values beyond that range go to the exact
+// test). Its exponent read, not fxam, whose reading of the x87 status word
+// waits for the instructions before it, nor comparisons with 80-bit
+// constants, whose loads are slow.
+inline bool plainValue(ext v) { return ((doubleBits(v) >> 52) & 0x7FF) - 1 < 0x7FE; }
 // A 64-bit float straight onto the x87 stack (the compiler would take it
 // through an SSE register and memory where its bits are also read).
 inline ext doubleLoad(const double* d) {
@@ -659,6 +658,10 @@ inline ext doubleLoad(const double* d) {
     asm("fldl %1" : "=t"(v) : "m"(*d));
     return v;
 }
+// The same test on the bits of a 64-bit float or of an extended value in a
+// slot, with no x87 instruction: no NaN, no infinity, no zero (which would
+// become +0), no unnormal. A denormal 64-bit float is normal as an
+// extended value.
 inline bool plainDouble(const double* d) {
     uint64_t b;
     std::memcpy(&b, d, 8);
@@ -669,21 +672,9 @@ inline bool plainSlot(const int32_t* base, int64_t slot) {
     const uint16_t e = se & 0x7FFF;
     return e != 0 && e != 0x7FFF && (m >> 63);
 }
-// An integer straight onto the x87 stack, exact for every 64-bit value.
-inline ext intLoad(const int64_t* n) {
-    ext v;
-    asm("fildll %1" : "=t"(v) : "m"(*n));
-    return v;
-}
 // v as a 64-bit float is 0 (|v| at most half the smallest denormal): the
-// store rounds as toDouble does, with no 80-bit constant to load.
-inline bool roundsToZero(ext v) {
-    double d;
-    asm("fstl %0" : "=m"(d) : "t"(v));
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return (b << 1) == 0;
-}
+// store rounds as toDouble does.
+inline bool roundsToZero(ext v) { return (doubleBits(v) << 1) == 0; }
 // tiny(v), with the exact test (an 80-bit constant) only where the 64-bit
 // float of v is not normal.
 inline bool tinyX(ext v) { return !plainValue(v) && tiny(v); }

@@ -22,6 +22,13 @@ inline void slotStore(int32_t* base, int64_t slot, ext v) {
     asm("fstpt %0" : "=m"(*reinterpret_cast<Slot10*>(reinterpret_cast<unsigned char*>(base) + 10 * slot)) : "t"(v) : "st");
 }
 
+// An integer straight onto the x87 stack, exact for every 64-bit value.
+inline ext intLoad(const int64_t* n) {
+    ext v;
+    asm("fildll %1" : "=t"(v) : "m"(*n));
+    return v;
+}
+
 // A slot's 64-bit mantissa and its sign and exponent, read as integers.
 struct SlotBits {
     uint64_t m;
@@ -43,9 +50,7 @@ inline ext slotLoadQuick(const int32_t* base, int64_t slot) {
     const int sh = 16383 + 63 - (se & 0x7FFF);   // the value is m >> sh when no bit below is set
     if (unsigned(sh - 1) < 63u && (m >> 63) != 0 && (m << (64 - sh)) == 0) {
         const int64_t n = (se & 0x8000) ? -int64_t(m >> sh) : int64_t(m >> sh);
-        ext v;
-        asm("fildll %1" : "=t"(v) : "m"(n));
-        return v;
+        return intLoad(&n);
     }
     if ((se & 0x7FFF) == 0 && m == 0) return (se & 0x8000) ? -ext(0) : ext(0);
     return slotLoad(base, slot);
