@@ -636,15 +636,6 @@ int32_t build(Form& f, const int32_t* LblPos, int32_t p0) {
     return start;
 }
 
-// The bits of v stored as a 64-bit float (rounded to nearest; beyond the
-// range the infinity), with no 80-bit constant to load.
-inline uint64_t doubleBits(ext v) {
-    double d;
-    asm("fstl %0" : "=m"(d) : "t"(v));
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    return b;
-}
 // True when v certainly needs no correction at the start of a step: as a
 // 64-bit float it is normal (values beyond that range go to the exact
 // test). Its exponent read, not fxam, whose reading of the x87 status word
@@ -672,15 +663,9 @@ inline bool plainSlot(const int32_t* base, int64_t slot) {
     const uint16_t e = se & 0x7FFF;
     return e != 0 && e != 0x7FFF && (m >> 63);
 }
-// v as a 64-bit float is 0 (|v| at most half the smallest denormal): the
-// store rounds as toDouble does.
-inline bool roundsToZero(ext v) { return (doubleBits(v) << 1) == 0; }
 // tiny(v), with the exact test (an 80-bit constant) only where the 64-bit
 // float of v is not normal.
 inline bool tinyX(ext v) { return !plainValue(v) && tiny(v); }
-// toDouble(v): the x87 store rounds to nearest and overflows to the
-// infinity of the sign at the same bound.
-inline double nearDouble(ext v) { return double(v); }
 int32_t validMul(int32_t c) { return (c == '*' || c == '/') ? c : 0; }
 int32_t validAdd(int32_t c) { return (c == '+' || c == '-') ? c : 0; }
 
@@ -968,27 +953,50 @@ h_nop:
     c = op->ch;
     KD_NEXT_CHECKED();
 
-#define KD_BODY_LIT()                         \
-    c = op->ch;                               \
-    Y = X;                                    \
-    sign = 0;                                 \
-    X = intLoad(&op->lit);                    \
-    if (op->s.a) R[cell::IntX] = op->k
-h_lit:
-    KD_BODY_LIT();
-    KD_NEXT_CHECKED();
-h_lit_then_lx:
-    KD_BODY_LIT();
-    KD_THEN(h_lx, true);
-h_lit_then_ln:
-    KD_BODY_LIT();
-    KD_THEN(h_ln, true);
-h_lit_then_lm:
-    KD_BODY_LIT();
-    KD_THEN(h_lm, true);
-h_lit_then_z:
-    KD_BODY_LIT();
-    KD_THEN(h_z, true);
+    // A value into X (the one before into Y), and whether it passes the
+    // test of X at the start of the next step.
+#define KD_VALUE_LIT()                                             \
+    c = op->ch;                                                    \
+    Y = X;                                                         \
+    sign = 0;                                                      \
+    X = intLoad(&op->lit);                                         \
+    if (op->s.a) R[cell::IntX] = op->k;                            \
+    const bool ok = true
+#define KD_VALUE_XR()                                              \
+    c = op->ch;                                                    \
+    Y = X;                                                         \
+    X = xLoad(op->k);                                              \
+    const bool ok = plainSlot(XM, op->k)
+#define KD_VALUE_NR()                                              \
+    c = op->ch;                                                    \
+    Y = X;                                                         \
+    X = doubleLoad(N + op->k);                                     \
+    const bool ok = plainDouble(N + op->k)
+#define KD_VALUE_MR()                                              \
+    c = op->ch;                                                    \
+    Y = X;                                                         \
+    X = R[cell::IntX] = M[op->k];                                  \
+    const bool ok = true
+h_lit: {
+    KD_VALUE_LIT();
+    KD_NEXT_IF(ok);
+}
+h_lit_then_lx: {
+    KD_VALUE_LIT();
+    KD_THEN(h_lx, ok);
+}
+h_lit_then_ln: {
+    KD_VALUE_LIT();
+    KD_THEN(h_ln, ok);
+}
+h_lit_then_lm: {
+    KD_VALUE_LIT();
+    KD_THEN(h_lm, ok);
+}
+h_lit_then_z: {
+    KD_VALUE_LIT();
+    KD_THEN(h_z, ok);
+}
 h_neglit:
     c = op->ch;
     Y = X;
@@ -1008,34 +1016,51 @@ h_exp:
     if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X));
     KD_NEXT();
 
+    // The operator c with what is pending; a division by a zero or tiny X
+    // is left to the text path (onTiny).
+#define KD_PENDING_MUL(onTiny)                                     \
+    do {                                                           \
+        if (mulOp == '/' && tinyX(X)) onTiny;                      \
+        if (mulOp == '*') X = Y * X;                               \
+        else if (mulOp == '/') X = Y / X;                          \
+    } while (0)
+#define KD_PENDING_ADD()                                           \
+    do {                                                           \
+        if (addOp == '+') X = S + X;                               \
+        else if (addOp == '-') X = S - X;                          \
+    } while (0)
+#define KD_OP_ADD(onTiny)                                          \
+    do {                                                           \
+        KD_PENDING_MUL(onTiny);                                    \
+        mulOp = 0;                                                 \
+        KD_PENDING_ADD();                                          \
+        addOp = c;                                                 \
+        S = X;                                                     \
+    } while (0)
+#define KD_OP_MUL(onTiny)                                          \
+    do {                                                           \
+        KD_PENDING_MUL(onTiny);                                    \
+        mulOp = c;                                                 \
+    } while (0)
+#define KD_OP_EQ(onTiny)                                           \
+    do {                                                           \
+        KD_PENDING_MUL(onTiny);                                    \
+        mulOp = 0;                                                 \
+        KD_PENDING_ADD();                                          \
+        addOp = 0;                                                 \
+        if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X)); \
+    } while (0)
 h_add:
     c = op->ch;
-    if (mulOp == '/' && tinyX(X)) goto slow;
-    if (mulOp == '*') X = Y * X;
-    else if (mulOp == '/') X = Y / X;
-    mulOp = 0;
-    if (addOp == '+') X = S + X;
-    else if (addOp == '-') X = S - X;
-    addOp = c;
-    S = X;
+    KD_OP_ADD(goto slow);
     KD_NEXT();
 h_mul:
     c = op->ch;
-    if (mulOp == '/' && tinyX(X)) goto slow;
-    if (mulOp == '*') X = Y * X;
-    else if (mulOp == '/') X = Y / X;
-    mulOp = c;
+    KD_OP_MUL(goto slow);
     KD_NEXT();
 h_eq:
     c = op->ch;
-    if (mulOp == '/' && tinyX(X)) goto slow;
-    if (mulOp == '*') X = Y * X;
-    else if (mulOp == '/') X = Y / X;
-    mulOp = 0;
-    if (addOp == '+') X = S + X;
-    else if (addOp == '-') X = S - X;
-    addOp = 0;
-    if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X));
+    KD_OP_EQ(goto slow);
     KD_NEXT();
 h_open:
     c = op->ch;
@@ -1049,11 +1074,8 @@ h_open:
 h_close: {
     c = op->ch;
     if (depth <= 0) goto slow;
-    if (mulOp == '/' && tinyX(X)) goto slow;
-    if (mulOp == '*') X = Y * X;
-    else if (mulOp == '/') X = Y / X;
-    if (addOp == '+') X = S + X;
-    else if (addOp == '-') X = S - X;
+    KD_PENDING_MUL(goto slow);
+    KD_PENDING_ADD();
     const int32_t ops2 = R[cell::BracketOps + depth];
     mulOp = validMul(ops2 & 0xFF);
     addOp = validAdd((ops2 >> 8) & 0xFF);
@@ -1063,21 +1085,16 @@ h_close: {
     KD_NEXT();
 }
 
-#define KD_BODY_XR()                          \
-    c = op->ch;                               \
-    Y = X;                                    \
-    X = xLoad(op->k);                         \
-    const bool ok = plainSlot(XM, op->k)
 h_xr: {
-    KD_BODY_XR();
+    KD_VALUE_XR();
     KD_NEXT_IF(ok);
 }
 h_xr_then_sqr: {
-    KD_BODY_XR();
+    KD_VALUE_XR();
     KD_THEN(h_sqr, ok);
 }
 h_xr_then_recip: {
-    KD_BODY_XR();
+    KD_VALUE_XR();
     KD_THEN(h_recip, ok);
 }
 h_xs:
@@ -1085,21 +1102,17 @@ h_xs:
     xStore(op->k, X);
     KD_NEXT_CHECKED();
 h_nr: {
-    c = op->ch;
-    Y = X;
-    X = doubleLoad(N + op->k);
-    const bool ok = plainDouble(N + op->k);
+    KD_VALUE_NR();
     KD_NEXT_IF(ok);
 }
 h_ns:
     c = op->ch;
     N[op->k] = double(X);
     KD_NEXT_CHECKED();
-h_mr:
-    c = op->ch;
-    Y = X;
-    X = R[cell::IntX] = M[op->k];
-    KD_NEXT_CHECKED();
+h_mr: {
+    KD_VALUE_MR();
+    KD_NEXT_IF(ok);
+}
 h_ms:
     c = op->ch;
     M[op->k] = R[cell::IntX];
@@ -1294,35 +1307,6 @@ h_frac_part_then_z:
         at = op->next;                                             \
         goto slowAt;                                               \
     } while (0)
-#define KD_PENDING_MUL()                                           \
-    do {                                                           \
-        if (mulOp == '/' && tinyX(X)) KD_SECOND_SLOW();             \
-        if (mulOp == '*') X = Y * X;                               \
-        else if (mulOp == '/') X = Y / X;                          \
-    } while (0)
-#define KD_OP_ADD()                                                \
-    do {                                                           \
-        KD_PENDING_MUL();                                          \
-        mulOp = 0;                                                 \
-        if (addOp == '+') X = S + X;                               \
-        else if (addOp == '-') X = S - X;                          \
-        addOp = c;                                                 \
-        S = X;                                                     \
-    } while (0)
-#define KD_OP_MUL()                                                \
-    do {                                                           \
-        KD_PENDING_MUL();                                          \
-        mulOp = c;                                                 \
-    } while (0)
-#define KD_OP_EQ()                                                 \
-    do {                                                           \
-        KD_PENDING_MUL();                                          \
-        mulOp = 0;                                                 \
-        if (addOp == '+') X = S + X;                               \
-        else if (addOp == '-') X = S - X;                          \
-        addOp = 0;                                                 \
-        if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X)); \
-    } while (0)
     // With no operation pending the operator left X as the value was, and
     // the value passed its test already.
 #define KD_SECOND_NEXT(fresh)                                      \
@@ -1330,31 +1314,12 @@ h_frac_part_then_z:
         pos = op->end + (op->s.e & 0xFFFF);                        \
         KD_TO(op + 1, (fresh) || plainValue(X));                   \
     } while (0)
-#define KD_VALUE_LIT()                                             \
-    Y = X;                                                         \
-    sign = 0;                                                      \
-    X = intLoad(&op->lit);                                         \
-    if (op->s.a) R[cell::IntX] = op->k;                            \
-    const bool ok = true
-#define KD_VALUE_XR()                                              \
-    Y = X;                                                         \
-    X = xLoad(op->k);                                              \
-    const bool ok = plainSlot(XM, op->k)
-#define KD_VALUE_NR()                                              \
-    Y = X;                                                         \
-    X = doubleLoad(N + op->k);                                     \
-    const bool ok = plainDouble(N + op->k)
-#define KD_VALUE_MR()                                              \
-    Y = X;                                                         \
-    X = R[cell::IntX] = M[op->k];                                  \
-    const bool ok = true
 #define KD_FUSED(label, VALUE, OPER)                               \
     label: {                                                       \
-        c = op->ch;                                                \
         VALUE();                                                   \
         KD_SECOND(ok);                                             \
         const bool fresh = (mulOp | addOp) == 0;                   \
-        OPER();                                                    \
+        OPER(KD_SECOND_SLOW());                                    \
         KD_SECOND_NEXT(fresh);                                     \
     }
     KD_FUSED(h_lit_add, KD_VALUE_LIT, KD_OP_ADD)
@@ -1426,6 +1391,7 @@ slowAt: {
 #undef KD_SECOND
 #undef KD_SECOND_SLOW
 #undef KD_PENDING_MUL
+#undef KD_PENDING_ADD
 #undef KD_OP_ADD
 #undef KD_OP_MUL
 #undef KD_OP_EQ
@@ -1445,8 +1411,6 @@ slowAt: {
 #undef KD_TO_OFFSET
 #undef KD_SKIP
 #undef KD_THEN
-#undef KD_BODY_LIT
-#undef KD_BODY_XR
 #undef KD_BODY_INC
 #undef KD_BODY_ADDTO
 }

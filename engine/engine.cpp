@@ -29,15 +29,6 @@ inline bool normalFinite(ext v) {
     return (sw & 0x4500) == 0x0400;
 }
 
-// The x87 store to a 64-bit float rounds to nearest and gives the infinity
-// of the sign exactly where toDouble does, NaN included; without its two
-// comparisons.
-inline double nearDouble(ext v) { return double(v); }
-
-// toDouble(v) == 0: |v| at most half the smallest 64-bit denormal (the tie
-// rounds to the even 0).
-inline bool roundsToZero(ext v) { return std::fabs(v) <= 0x1p-1075L; }
-
 // The leading decimal digits of the 8 bytes at p (p[0] a digit): their
 // count and value, without a loop over the characters.
 inline int digitRun8(const uint8_t* p, uint64_t& value) {
@@ -174,14 +165,12 @@ int32_t Engine::leave(int32_t code) {
     int32_t flag = 0;
     if (convert) {
         // The 64-bit float range: too large leaves the cell as it was, too
-        // small stores 0 while the engine keeps its own value. The x87
-        // store rounds to nearest as toDouble does and overflows to the
-        // infinity at the same bound, with no 80-bit constant to load.
+        // small stores 0 while the engine keeps its own value.
         auto narrow = [](ext v, double& out) -> int32_t {
             const ext av = std::fabs(v);
             if (av == 0) { out = 0; return 0; }
             if (!finite(av)) return 9;
-            const double d = double(v);
+            const double d = nearDouble(v);
             if (std::isinf(d)) return 9;
             if (av < 0x1p-1022L) { out = 0; return 8; }
             out = d;

@@ -101,6 +101,24 @@ inline double toDouble(ext v) {
     return double(v);
 }
 
+// The x87 store to a 64-bit float rounds to nearest and gives the infinity
+// of the sign exactly where toDouble does, NaN included; without its two
+// comparisons with 80-bit constants.
+inline double nearDouble(ext v) { return double(v); }
+
+// The bits of v stored as a 64-bit float, as nearDouble rounds it.
+inline uint64_t doubleBits(ext v) {
+    double d;
+    asm("fstl %0" : "=m"(d) : "t"(v));
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    return b;
+}
+
+// toDouble(v) == 0: |v| at most half the smallest 64-bit denormal (the tie
+// rounds to the even 0), read from the store with no 80-bit constant.
+inline bool roundsToZero(ext v) { return (doubleBits(v) << 1) == 0; }
+
 // A cell or label number from a memory value: nearest integer, or -1 when
 // the value lies outside any index range (NaN included).
 inline int64_t indexFrom(ext v) {
