@@ -79,6 +79,9 @@ enum Kind : uint8_t {
     // no dispatch (see chain()). The successor keeps its own kind.
     K_LIT_THEN_LX, K_LIT_THEN_LN, K_LIT_THEN_LM, K_LIT_THEN_Z,
     K_XR_THEN_SQR, K_XR_THEN_RECIP, K_INC_THEN_G, K_ADDTO_THEN_G, K_FRAC_PART_THEN_Z,
+    // A value and an operator followed by a value and "=": the four
+    // commands in one op where nothing is pending before them (see chain()).
+    K_EXPR2,
     K_COUNT
 };
 // Kinds are dispatched as kind & kKindMask: every value of that range has its
@@ -114,7 +117,10 @@ struct Op {
     int32_t k;      // cell, label, exponent; K_LIT/K_NEGLIT: IntX
     uint8_t kind;
     uint8_t ch;     // the command character, reported as the command
-    uint8_t unused2[2];
+    // K_EXPR2: the kind the op had as a pair, and the shape: the class of
+    // each value (0 literal, 1 X, 2 N, 3 M) in bits 0-1 and 2-3, the
+    // operator (0 "+", 1 "-", 2 "*", 3 "/") in bits 4-5.
+    uint8_t base, shape;
 };
 static_assert(sizeof(Op) == 32, "one op, two per cache line");
 
@@ -550,7 +556,7 @@ void decodeOne(const Form& f, const int32_t* LblPos, int32_t p, Op& op) {
 // or a test, a recall before a square or reciprocal, a count before a jump,
 // a fraction before a test). Only ops that are never the second of such a
 // pair change kind, so the handler gone on to always finds b's own kind.
-void chain(Op& a, const Op& b) {
+void chain(Op& a, const Op& b, bool afterOperator) {
     switch (a.kind) {
     case K_LIT:
         if (b.kind == K_LX) a.kind = K_LIT_THEN_LX;
@@ -571,8 +577,42 @@ void chain(Op& a, const Op& b) {
     case K_FRAC_PART:
         if (b.kind == K_Z || b.kind == K_ZX || b.kind == K_ZN || b.kind == K_ZM) a.kind = K_FRAC_PART_THEN_Z;
         break;
+    case K_LIT_ADD: case K_LIT_MUL: case K_XR_ADD: case K_XR_MUL:
+    case K_NR_ADD: case K_NR_MUL: case K_MR_ADD: case K_MR_MUL: {
+        // Not where an operator before it is pending as a rule: the
+        // expression op would only find it so and fall back.
+        if (afterOperator) break;
+        unsigned second;
+        switch (b.kind) {
+        case K_LIT_EQ: second = 0; break;
+        case K_XR_EQ: second = 1; break;
+        case K_NR_EQ: second = 2; break;
+        case K_MR_EQ: second = 3; break;
+        default: return;
+        }
+        const unsigned first = a.kind == K_LIT_ADD || a.kind == K_LIT_MUL ? 0
+                               : a.kind == K_XR_ADD || a.kind == K_XR_MUL ? 1
+                               : a.kind == K_NR_ADD || a.kind == K_NR_MUL ? 2 : 3;
+        const unsigned oper = a.s.b == '+' ? 0 : (a.s.b == '-' ? 1 : (a.s.b == '*' ? 2 : 3));
+        if (oper == 3 && second == 0 && b.lit == 0) break;   // a division by zero: the text path's
+        a.base = a.kind;
+        a.shape = uint8_t(first | second << 2 | oper << 4);
+        a.kind = K_EXPR2;
+        break;
+    }
     default:
         break;
+    }
+}
+
+// Whether o's last command is an operator, pending after it as a rule.
+bool endsWithOperator(const Op& o) {
+    switch (o.kind) {
+    case K_ADD: case K_MUL: case K_LIT_ADD: case K_LIT_MUL: case K_XR_ADD: case K_XR_MUL:
+    case K_NR_ADD: case K_NR_MUL: case K_MR_ADD: case K_MR_MUL:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -590,6 +630,7 @@ int32_t build(Form& f, const int32_t* LblPos, int32_t p0) {
     if (f.entry[p] >= 0) return f.entry[p0] = f.entry[p];
     const int32_t start = f.used;
     Op* before = nullptr;   // the op this one follows in the code, when it falls through to it
+    bool beforeAfterOperator = false;   // before follows an op that ends with an operator
     for (;;) {
         if (f.used + 2 > f.cap) return -1;
         const int32_t i = f.used++;
@@ -605,7 +646,8 @@ int32_t build(Form& f, const int32_t* LblPos, int32_t p0) {
         }
         decodeOne(f, LblPos, p, op);
         fuseNext(f, LblPos, op);
-        if (before) chain(*before, op);
+        const bool afterOperator = before && endsWithOperator(*before);
+        if (before) chain(*before, op, beforeAfterOperator);
         before = nullptr;
         int32_t succ;
         bool jump = false;
@@ -629,7 +671,10 @@ int32_t build(Form& f, const int32_t* LblPos, int32_t p0) {
             f.at[f.used++] = succ;
         }
         if (known >= 0) break;
-        if (!jump) before = &op;
+        if (!jump) {
+            before = &op;
+            beforeAfterOperator = afterOperator;
+        }
         p = succ;
     }
     if (p0 != f.at[start]) f.entry[p0] = start;
@@ -843,6 +888,7 @@ int32_t Engine::runForm(Form& f) {
     case K_INC_THEN_G: goto h_inc_then_g;                \
     case K_ADDTO_THEN_G: goto h_addto_then_g;            \
     case K_FRAC_PART_THEN_Z: goto h_frac_part_then_z;    \
+    case K_EXPR2: goto h_expr2;                          \
     case K_COUNT ... kKindMask: goto slow;               \
     default: __builtin_unreachable();                    \
     }
@@ -1334,6 +1380,53 @@ h_frac_part_then_z:
     KD_FUSED(h_mr_add, KD_VALUE_MR, KD_OP_ADD)
     KD_FUSED(h_mr_mul, KD_VALUE_MR, KD_OP_MUL)
     KD_FUSED(h_mr_eq, KD_VALUE_MR, KD_OP_EQ)
+
+    // A value, an operator, a value and "=" (this op and the next, the
+    // pair of the second value and "="). With nothing pending the operator
+    // does nothing but remember itself, "=" does the operation, and the
+    // only tests of X before the end are of the two values, made first, so
+    // nothing changes unless all four steps are done. Else the pairs run
+    // as they are (their kinds kept in base).
+h_expr2: {
+    const Op* const q = op + 1;
+    const unsigned shape = op->shape;
+    // A literal or an M memory is an integer: +0 at most needs no
+    // correction, but it is no divisor (a division by 0 is the text path's;
+    // a literal divisor is never 0, see chain()).
+    auto passes = [&](const Op* o, unsigned cls) {
+        if (cls == 1) return plainSlot(XM, o->k);
+        if (cls == 2) return plainDouble(N + o->k);
+        return true;
+    };
+    if ((mulOp | addOp) != 0 || budget < 3 || !passes(op, shape & 3) || !passes(q, (shape >> 2) & 3) ||
+        ((shape >> 2) == (3 | 3 << 2) && M[q->k] == 0)) [[unlikely]]   // "/" by an M memory of 0
+        KD_JUMP(op->base);
+    auto value = [&](const Op* o, unsigned cls) -> ext {
+        switch (cls) {
+        case 0:
+            sign = 0;
+            if (o->s.a) R[cell::IntX] = o->k;
+            return intLoad(&o->lit);
+        case 1: return xLoad(o->k);
+        case 2: return doubleLoad(N + o->k);
+        default: return R[cell::IntX] = M[o->k];
+        }
+    };
+    const ext v0 = value(op, shape & 3);
+    const ext v1 = value(q, (shape >> 2) & 3);
+    Y = v0;
+    switch (shape >> 4) {
+    case 0: S = v0; X = v0 + v1; break;
+    case 1: S = v0; X = v0 - v1; break;
+    case 2: X = v0 * v1; break;
+    default: X = v0 / v1; break;
+    }
+    if (X >= -2147483648.0L && X <= 2147483647.0L) R[cell::IntX] = int32_t(toInt64(X));
+    budget -= 3;
+    c = '=';
+    pos = q->end + (q->s.e & 0xFFFF);
+    KD_TO(op + 2, plainValue(X));
+}
 
     // A store and a jump. X is unchanged by the store: no test.
 #define KD_STORE_G(label, STORE)                                   \
