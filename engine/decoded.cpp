@@ -1401,19 +1401,21 @@ h_expr2: {
     if ((mulOp | addOp) != 0 || budget < 3 || !passes(op, shape & 3) || !passes(q, (shape >> 2) & 3) ||
         ((shape >> 2) == (3 | 3 << 2) && M[q->k] == 0)) [[unlikely]]   // "/" by an M memory of 0
         KD_JUMP(op->base);
-    auto value = [&](const Op* o, unsigned cls) -> ext {
-        switch (cls) {
-        case 0:
-            sign = 0;
-            if (o->s.a) R[cell::IntX] = o->k;
-            return intLoad(&o->lit);
-        case 1: return xLoad(o->k);
-        case 2: return doubleLoad(N + o->k);
-        default: return R[cell::IntX] = M[o->k];
-        }
-    };
-    const ext v0 = value(op, shape & 3);
-    const ext v1 = value(q, (shape >> 2) & 3);
+#define KD_EXPR_VALUE(v, o, cls)                                   \
+    ext v;                                                         \
+    switch (cls) {                                                 \
+    case 0:                                                        \
+        sign = 0;                                                  \
+        if ((o)->s.a) R[cell::IntX] = (o)->k;                      \
+        v = intLoad(&(o)->lit);                                    \
+        break;                                                     \
+    case 1: v = xLoad((o)->k); break;                              \
+    case 2: v = doubleLoad(N + (o)->k); break;                     \
+    default: v = R[cell::IntX] = M[(o)->k]; break;                 \
+    }
+    KD_EXPR_VALUE(v0, op, shape & 3)
+    KD_EXPR_VALUE(v1, q, (shape >> 2) & 3)
+#undef KD_EXPR_VALUE
     Y = v0;
     switch (shape >> 4) {
     case 0: S = v0; X = v0 + v1; break;

@@ -255,7 +255,24 @@ private:
         }
     }
 
+    // Values and operators up to "=", as loops compute: literals, zeros and
+    // cells of each memory, mostly with no blank between.
+    std::string expression() {
+        auto value = [&]() -> std::string {
+            switch (below(4)) {
+            case 0: return number();
+            case 1: return pick({"0", "1", "2", "3"});
+            default: return pick({"X", "N", "M"}) + index();
+            }
+        };
+        auto gap = [&]() -> std::string { return chance(70) ? "" : " "; };
+        std::string e = value();
+        for (int n = 1 + below(3); n-- > 0;) e += gap() + pick({"+", "-", "*", "/"}) + gap() + value();
+        return e + gap() + "=";
+    }
+
     std::string item() {
+        if (chance(6)) return expression();
         const int k = below(100);
         if (k < 25) return number();
         if (k < 42) return pick({"+", "-", "*", "/", "=", "(", ")", "[", "+", "*", "=", "-"});
