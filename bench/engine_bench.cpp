@@ -1,7 +1,8 @@
 // Benchmarks of the engine library called directly, without the main
 // program: the per-command cost of the sum loop and of a loop of functions,
-// the cost of a return and re-entry, and the multi-precision multiplication
-// and division at several sizes. Plain "name: value unit", medians.
+// the cost of a return and re-entry, the benchmark calculations compiled
+// (the floor), and the multi-precision multiplication and division at
+// several sizes. Plain "name: value unit", medians.
 #include "engine/kep.h"
 #include "tests/engine/engine_arrays.h"
 
@@ -103,6 +104,77 @@ void functionLoop() {
     std::printf("function loop (r le s), engine: %.2f ns/command\n", t.seconds / t.commands * 1e9);
 }
 
+// The calculations of the realistic programs and of the sum loop compiled,
+// in long double as the engine computes: the floor against which an
+// interpreter's time per command is to be read (a whole loop here costs
+// about what a handful of the engine's commands do).
+template <class F>
+double fastest(F f, long double expect, const char* name) {
+    double best = 1e300;
+    for (int rep = 0; rep < 5; ++rep) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const volatile long double r = f();
+        best = std::min(best, seconds(t0));
+        if (r != expect && std::fabs(double(r - expect)) > 1e-9 * std::fabs(double(expect))) {
+            std::printf("%s, compiled: wrong result %.17Lg\n", name, (long double)r);
+            return -1;
+        }
+    }
+    std::printf("%s, compiled C++ long double: %.4f s\n", name, best);
+    return best;
+}
+
+void compiledLoops() {
+    // The constants read once from volatiles, so that the compiler cannot
+    // fold the loops but keeps them in registers.
+    static volatile long double two_ = 2, one_ = 1;
+    fastest([] {
+        const long double two = two_, one = one_;
+        long double count = 0;
+        for (long double n = two; n <= 300000; n += one) {
+            long double d = two;
+            bool prime = true;
+            while (d * d <= n) {
+                const long double q = n / d;
+                if (q - std::trunc(q) == 0) {
+                    prime = false;
+                    break;
+                }
+                d += one;
+            }
+            count += prime;
+        }
+        return count;
+    }, 25997, "primes below 300000");
+    fastest([] {
+        const long double two = two_, one = one_;
+        long double total = 0;
+        for (long double n = one; n <= 100000; n += one)
+            for (long double m = n; m != one; total += one) {
+                const long double h = m / two;
+                m = h - std::trunc(h) == 0 ? h : m * 3 + one;
+            }
+        return total;
+    }, 10753840, "Collatz steps of 1..100000");
+    long double harmonic = 0;
+    for (int k = 1; k <= 10000000; ++k) harmonic += 1.0L / k;
+    fastest([] {
+        const long double one = one_;
+        long double s = 0, k = 0;
+        for (int i = 0; i < 10000000; ++i) {
+            k += one;
+            s += one / k;
+        }
+        return s;
+    }, harmonic, "harmonic sum of 1..10^7");
+    fastest([] {
+        const long double one = one_;
+        long double s = 0;
+        for (long double i = one; i <= 10000000; i += one) s += i;
+        return s;
+    }, 50000005000000.0L, "sum loop");
+}
+
 void fill(Arrays& a, std::mt19937& g, int last, int n, int zeros) {
     for (int i = 0; i < n; ++i) a.MMmry[size_t(last - n + 1 + i)] = i < zeros ? 0 : int32_t(g() % 100000000);
 }
@@ -159,6 +231,7 @@ void divide(int n, int divisorLimbs) {
 int main() {
     sumLoop();
     functionLoop();
+    compiledLoops();
     for (int n : {10, 100, 1500}) multiply(n);
     for (int n : {10, 100, 1500}) {
         divide(n, (n + 1) / 2);
