@@ -140,3 +140,38 @@ TEST(EngineDecodedForm, LoopsGiveTheSameAtEveryStepQuota) {
         }
     }
 }
+
+// A value, an operator, a value and "=" run as one op where nothing is
+// pending before them, and one command at a time where something is
+// (reached by a jump, so the decoder cannot see it), where a value needs
+// the start-of-step correction (a zero in an X memory) or where the divisor
+// is an M memory holding 0; at every quota, so that the quota also falls
+// inside them.
+TEST(EngineDecodedForm, ExpressionsOfTwoValues) {
+    struct C {
+        const char* program;
+        int32_t code;
+        std::vector<double> printed;
+        int32_t errPos;
+    } cases[] = {
+        {"6x1 0.5n1 X1*N1= `", 99, {3}, 0},
+        {"6x1 0.5n1 X1-N1= ` N1/X1= `", 99, {5.5, 0.5 / 6}, 0},
+        {"6x1 3m2 M2*X1= m3 M3 `", 99, {18}, 0},
+        {"3m2 7-M2= `", 99, {4}, 0},
+        {"6x1 1+ G5 :L5 X1*2= `", 99, {13}, 0},
+        {"2* G5 :L5 7+X1= `", 99, {14}, 0},
+        {"0x5 X5+2= `", 99, {2}, 0},
+        {"6x1 0m1 X1/M1= `", 900, {}, 14},
+    };
+    for (const C& c : cases)
+        for (int32_t quota : {1, 2, 3, 4, 100000}) {
+            Kep r;
+            r.start(c.program, quota);
+            EXPECT_EQ(r.go(), c.code) << c.program << " at quota " << quota;
+            EXPECT_EQ(r.printed, c.printed) << c.program << " at quota " << quota;
+            if (c.code == 900) {
+                EXPECT_EQ(r.err(), 0) << c.program;
+                EXPECT_EQ(r.errPos(), c.errPos) << c.program;
+            }
+        }
+}
