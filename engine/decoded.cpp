@@ -12,8 +12,9 @@
 // any offset, decoded the first time that offset is entered: a return, a
 // skip by tens of characters or a start at the cursor may land inside what
 // was written as one command. Common pairs run as one op (a value and the
-// operator after it, a store and the jump after it), and an op whose
-// successor is of a common kind goes on to its handler directly.
+// operator after it, a store and the jump after it), so does a value, an
+// operator, a value and "=" where nothing is pending before them, and an op
+// whose successor is of a common kind goes on to its handler directly.
 //
 // The decoded path shares the Engine's state and step bookkeeping with the
 // text path and runs only the common commands in their plain forms; each
